@@ -1,0 +1,26 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages that
+# are missing. Source it, then call `ensure_packages NAME...`.
+
+ensure_packages() {
+    local missing=()
+    local package
+    for package in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+
+    echo "Installing: ${missing[*]}"
+    local sudo=()
+    [ "$(id -u)" -ne 0 ] && sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+        "${missing[@]}"
+}
+
+BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
+                libburn-dev libisofs-dev libudev-dev)
+# Independent readers the tests check written images with, and a display server
+# for the GUI tests that need one.
+TEST_PACKAGES=(xorriso 7zip udftools libudfread-dev xvfb xauth)

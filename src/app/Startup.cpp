@@ -1,0 +1,80 @@
+#include "app/Startup.h"
+
+#include "app/CommandLine.h"
+#include "app/ExitStatus.h"
+#include "app/StartupState.h"
+#include "burn/mynotifysystem.h"
+#include "engine/DiscEngine.h"
+#include "platform/PowerOff.h"
+#include "platform/SystemInfo.h"
+#include "ui/MessageBox.h"
+#include "ui/qorvPellandra.h"
+
+#include <QApplication>
+
+QString applicationTitle()
+{
+    return QCoreApplication::translate("main", "Tessaro Data CD/DVD/Blu-ray Vadidu");
+}
+
+namespace {
+
+void detectEnvironment()
+{
+    isWinPE = false;
+    if (!platform::isNtFamily())
+        isNtPlatform = false;
+    if (platform::preinstallationEnvironmentMarked())
+        isWinPE = true;
+}
+
+void connectNotifier(qorvPellandra *window)
+{
+    notifySystem = new mynotifysystem(window);
+    QObject::connect(notifySystem, &mynotifysystem::writeIntoLogView, window,
+                     &qorvPellandra::writeIntoLogView);
+    QObject::connect(notifySystem, &mynotifysystem::setProgress, window,
+                     &qorvPellandra::setProgressBarProc_waitForm);
+}
+
+} // namespace
+
+int runApplication(int &argc, char **argv)
+{
+    detectEnvironment();
+
+    QApplication application(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("pellandra"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(PELLANDRA_VERSION));
+
+    DiscEngine_UpStartEx();
+
+    const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
+    commandLineRequests = parsed.requests;
+    if (parsed.shutdownRequested)
+        shutdownOnExit = true;
+
+    if (parsed.refusesAddWithFile()) {
+        MessageBox::critical(nullptr, applicationTitle(),
+                             QCoreApplication::translate("main",
+                                                         "Keys /ADD and /FILE cannot be combined."));
+        return exitstatus::UsageError;
+    }
+    const bool burnWasRequested = commandLineRequests.burnRequested;
+
+    auto *window = new qorvPellandra(nullptr, {});
+    window->setWindowTitle(applicationTitle());
+    connectNotifier(window);
+    window->show();
+    QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
+                     &QCoreApplication::quit);
+
+    const int loopResult = QApplication::exec();
+
+    if (shutdownOnExit)
+        platform::shutDown(isWinPE);
+
+    delete window; // its destruction saves the settings
+    notifySystem = nullptr;
+    return exitstatus::forRun(burnWasRequested, loopResult);
+}

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The process from entry to exit: environment facts, the command line, the
+// engine start, the main window and the event loop, then the optional
+// shutdown. Returns the exit status (see ExitStatus.h).
+int runApplication(int &argc, char **argv);
+
+// The title of the main window and of the start-up refusal box.
+QString applicationTitle();

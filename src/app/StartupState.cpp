@@ -1,0 +1,6 @@
+#include "app/StartupState.h"
+
+CommandLineRequests commandLineRequests;
+bool isNtPlatform = true;
+bool isWinPE = false;
+bool shutdownOnExit = false;

@@ -1,0 +1,98 @@
+#include "compilation/Compilation.h"
+
+#include "compilation/ItemColumns.h"
+#include "compilation/SizeText.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLocale>
+#include <QTreeWidget>
+
+FileTreeEntryList fileTreeEntries;
+qint64 nextItemId = 1;
+qint64 compilationTotalSize = 0;
+
+namespace {
+QString trCompilation(const char *text)
+{
+    return QCoreApplication::translate("qorvPellandraClass", text);
+}
+} // namespace
+
+qint64 takeNextItemId()
+{
+    return nextItemId++;
+}
+
+FileTreeEntryMatch findEntry(const QString &name, qint32 type, qint64 parentId, bool remove)
+{
+    return fileTreeEntries.findEntry(name, type, parentId, remove);
+}
+
+CompilationTotals countTotals(const FileTreeEntryList &entries)
+{
+    CompilationTotals totals;
+    for (const FileTreeEntry &entry : entries) {
+        if (entry.type == ItemTypeFolder)
+            ++totals.folders;
+        else
+            ++totals.files;
+        totals.bytes += entry.size;
+    }
+    return totals;
+}
+
+QString totalsLine(const CompilationTotals &totals)
+{
+    return trCompilation("Total Folders: %1  Files: %2  Size: %3 (%4 bytes)")
+        .arg(totals.folders)
+        .arg(totals.files)
+        .arg(formatSizeText(totals.bytes),
+             groupThousands(QString::number(totals.bytes), QStringLiteral(",")));
+}
+
+QString initialTotalsLine()
+{
+    return trCompilation("Total Folders: 0  Files: 0  Size: 0 MB (0 bytes)");
+}
+
+void updateTotals(QLabel *label)
+{
+    const CompilationTotals totals = countTotals(fileTreeEntries);
+    compilationTotalSize = totals.bytes;
+    if (label)
+        label->setText(totalsLine(totals));
+}
+
+void sortCompilation(QTreeWidget *view)
+{
+    view->setSortingEnabled(true);
+    view->sortItems(ColumnSortKey, Qt::AscendingOrder);
+    view->setSortingEnabled(false);
+}
+
+QString itemDateText(const QDateTime &time)
+{
+    return QLocale::system().toString(time, QLocale::ShortFormat);
+}
+
+QString rootItemText(const QString &label)
+{
+    return QCoreApplication::translate("myTreeWidgetClass", "Root of the File Tree (%1)").arg(label);
+}
+
+void setUpRootItem(QTreeWidget *view, QTreeWidgetItem *root, const QString &label,
+                   const QDateTime &now)
+{
+    root->setData(ColumnSize, Qt::TextAlignmentRole, int(Qt::AlignRight));
+    root->setText(ColumnType, QStringLiteral("0"));
+    root->setText(ColumnId, QStringLiteral("0"));
+    root->setText(ColumnPath, QStringLiteral("//Root"));
+    root->setText(ColumnBytes, QStringLiteral("0"));
+    root->setText(ColumnSortKey, QStringLiteral("0"));
+    root->setText(ColumnDate, itemDateText(now));
+    root->setExpanded(true);
+    view->setCurrentItem(root);
+    view->setFocus();
+    root->setText(ColumnName, rootItemText(label));
+}

@@ -1,0 +1,46 @@
+#include "engine/EngineState.h"
+
+#include <QCoreApplication>
+#include <cstring>
+
+namespace engine {
+
+EngineState &state()
+{
+    static EngineState instance;
+    return instance;
+}
+
+QStringList takeStartupWarnings()
+{
+    QStringList warnings;
+    warnings.swap(state().startupWarnings);
+    return warnings;
+}
+
+void writeMessage(char *message, int messageSize, const QString &text)
+{
+    if (!message || messageSize < 1)
+        return;
+    QByteArray bytes = text.toUtf8();
+    if (bytes.size() >= messageSize) {
+        bytes.truncate(messageSize - 1);
+        // Do not leave half a UTF-8 sequence at the cut.
+        while (!bytes.isEmpty() && (static_cast<unsigned char>(bytes.back()) & 0xC0) == 0x80)
+            bytes.chop(1);
+        if (!bytes.isEmpty() && (static_cast<unsigned char>(bytes.back()) & 0x80))
+            bytes.chop(1);
+    }
+    std::memcpy(message, bytes.constData(), static_cast<size_t>(bytes.size()));
+    message[bytes.size()] = '\0';
+}
+
+int notAvailable(char *message, int messageSize, const char *operation)
+{
+    writeMessage(message, messageSize,
+                 QCoreApplication::translate("DiscEngine", "%1 is not available in this build yet")
+                     .arg(QLatin1String(operation)));
+    return -1;
+}
+
+} // namespace engine

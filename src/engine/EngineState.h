@@ -1,0 +1,31 @@
+#pragma once
+
+#include "engine/VirtualDriveConfig.h"
+
+#include <QStringList>
+
+// Process-wide state behind the DiscEngine_* operations.
+namespace engine {
+
+struct EngineState {
+    bool started = false;
+    bool libburnReady = false;
+    QString libburnProblem;                  // why libburn could not start, if it could not
+    QList<VirtualDriveSpec> virtualDrives;
+    QStringList startupWarnings;             // not yet shown to the user
+};
+
+EngineState &state();
+
+// Warnings gathered while starting (a malformed virtual-recorder file, a
+// library that would not start), handed over once for the event view.
+QStringList takeStartupWarnings();
+
+// Writes `text` into an engine message buffer, cut to fit and
+// zero-terminated. Null buffers and sizes below 1 are ignored.
+void writeMessage(char *message, int messageSize, const QString &text);
+
+// The failure of an operation this build does not carry out yet.
+int notAvailable(char *message, int messageSize, const char *operation);
+
+} // namespace engine

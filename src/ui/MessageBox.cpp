@@ -1,0 +1,80 @@
+#include "ui/MessageBox.h"
+
+#include <QWidget>
+#include <cstdio>
+#include <optional>
+
+namespace MessageBox {
+namespace {
+
+std::optional<Button> queuedAnswer;
+Shown lastBox;
+
+std::optional<bool> environmentAnswer()
+{
+    const QString value = qEnvironmentVariable("PELLANDRA_AUTO_ANSWER").trimmed().toLower();
+    if (value == QLatin1String("yes"))
+        return true;
+    if (value == QLatin1String("no"))
+        return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+QString unattendedLine(const QString &title, const QString &text)
+{
+    QString line = title + QLatin1String(": ") + text;
+    line.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    line.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return line;
+}
+
+Button automaticAnswer(bool yes, Buttons buttons)
+{
+    static const QList<Button> forYes{QMessageBox::Yes, QMessageBox::Ok};
+    static const QList<Button> forNo{QMessageBox::No, QMessageBox::Cancel, QMessageBox::Ok};
+    for (Button button : yes ? forYes : forNo) {
+        if (buttons.testFlag(button))
+            return button;
+    }
+    return QMessageBox::NoButton;
+}
+
+Button show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+            Buttons buttons, Button defaultButton)
+{
+    lastBox = {title, text, icon};
+    if (queuedAnswer) {
+        const Button answer = *queuedAnswer;
+        queuedAnswer.reset();
+        return answer;
+    }
+    if (const auto yes = environmentAnswer()) {
+        const QByteArray line = unattendedLine(title, text).toLocal8Bit() + '\n';
+        std::fputs(line.constData(), stderr);
+        std::fflush(stderr);
+        return automaticAnswer(*yes, buttons);
+    }
+    QMessageBox box(icon, title, text, buttons, parent);
+    if (defaultButton != QMessageBox::NoButton)
+        box.setDefaultButton(defaultButton);
+    return static_cast<Button>(box.exec());
+}
+
+void setNextAnswer(Button answer)
+{
+    queuedAnswer = answer;
+}
+
+Shown lastShown()
+{
+    return lastBox;
+}
+
+void clearLastShown()
+{
+    lastBox = {};
+}
+
+} // namespace MessageBox

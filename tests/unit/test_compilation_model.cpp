@@ -1,0 +1,323 @@
+#include "compilation/Compilation.h"
+#include "compilation/ItemColumns.h"
+#include "compilation/SizeText.h"
+
+#include <QLabel>
+#include <QRandomGenerator>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+FileTreeEntry entry(qint64 id, qint64 parentId, qint32 type, const QString &name,
+                    QTreeWidgetItem *item = nullptr, qint64 size = 0)
+{
+    return FileTreeEntry{id, parentId, type, name, QStringLiteral("/src"), size, item};
+}
+
+// The lookup as a plain walk from the start, the reference the index must agree with.
+FileTreeEntryMatch linearFind(const FileTreeEntryList &list, const QString &name, qint32 type,
+                              qint64 parentId)
+{
+    for (const FileTreeEntry &e : list) {
+        if (e.name.toUpper() == name.toUpper() && e.parentId == parentId
+            && (type == -1 || e.type == type))
+            return {e.id, 0, e.item};
+    }
+    return {};
+}
+
+QTreeWidgetItem *addItem(QTreeWidgetItem *parent, ItemType type, const QString &name)
+{
+    auto *item = new QTreeWidgetItem(parent);
+    item->setText(ColumnName, name);
+    item->setText(ColumnType, QString::number(type));
+    item->setText(ColumnSortKey, QStringLiteral("%1_%2").arg(int(type)).arg(name.toUpper()));
+    return item;
+}
+
+} // namespace
+
+class TestCompilationModel : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+
+    void findEntry_data();
+    void findEntry();
+    void earliestOfEqualNamesWinsAndRemoveTakesIt();
+    void removeAndRenameByItem();
+    void appendAllKeepsOrder();
+    void indexAgreesWithLinearWalk();
+
+    void formatSizeText_data();
+    void formatSizeText();
+    void groupThousands_data();
+    void groupThousands();
+
+    void totals();
+    void sortingPutsFoldersFirstAndStaysOff();
+    void identifiersContinueAfterRemoval();
+    void rootItemSetUp();
+};
+
+void TestCompilationModel::init()
+{
+    fileTreeEntries.clear();
+    nextItemId = 1;
+    compilationTotalSize = 0;
+}
+
+void TestCompilationModel::findEntry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<qint64>("parentId");
+    QTest::addColumn<qint64>("expectedId");
+
+    QTest::newRow("case-insensitive name") << "readme.TXT" << -1 << qint64(7) << qint64(10);
+    QTest::newRow("other parent") << "readme.TXT" << -1 << qint64(8) << qint64(0);
+    QTest::newRow("folder by any type") << "photos" << -1 << qint64(7) << qint64(11);
+    QTest::newRow("folder asked as a file") << "photos" << 2 << qint64(7) << qint64(0);
+    QTest::newRow("folder asked as a folder") << "PHOTOS" << 1 << qint64(7) << qint64(11);
+    QTest::newRow("non-ASCII upper-casing") << QString::fromUtf8("ÄPFEL") << -1 << qint64(0)
+                                            << qint64(12);
+    QTest::newRow("unknown name") << "nothing" << -1 << qint64(7) << qint64(0);
+}
+
+void TestCompilationModel::findEntry()
+{
+    fileTreeEntries.append(entry(10, 7, ItemTypeFile, QStringLiteral("README.txt")));
+    fileTreeEntries.append(entry(11, 7, ItemTypeFolder, QStringLiteral("Photos")));
+    fileTreeEntries.append(entry(12, 0, ItemTypeFile, QString::fromUtf8("äpfel")));
+
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    QFETCH(qint64, parentId);
+    QFETCH(qint64, expectedId);
+    const FileTreeEntryMatch match = ::findEntry(name, type, parentId, false);
+    QCOMPARE(match.id, expectedId);
+    QCOMPARE(match.found(), expectedId != 0);
+    if (!match.found()) {
+        QCOMPARE(match.index, qint64(-1));
+        QVERIFY(match.item == nullptr);
+    }
+    QCOMPARE(fileTreeEntries.size(), qsizetype(3));
+}
+
+void TestCompilationModel::earliestOfEqualNamesWinsAndRemoveTakesIt()
+{
+    // A file and a folder of one name under one parent conflict: either is found.
+    fileTreeEntries.append(entry(1, 5, ItemTypeFolder, QStringLiteral("Data")));
+    fileTreeEntries.append(entry(2, 5, ItemTypeFile, QStringLiteral("DATA")));
+
+    QCOMPARE(::findEntry(QStringLiteral("data"), -1, 5, false).id, qint64(1));
+    QCOMPARE(::findEntry(QStringLiteral("data"), 2, 5, false).id, qint64(2));
+    QCOMPARE(::findEntry(QStringLiteral("data"), -1, 5, true).id, qint64(1));
+    QCOMPARE(fileTreeEntries.size(), qsizetype(1));
+    QCOMPARE(::findEntry(QStringLiteral("data"), -1, 5, false).id, qint64(2));
+}
+
+void TestCompilationModel::removeAndRenameByItem()
+{
+    QTreeWidgetItem a, b;
+    fileTreeEntries.append(entry(1, 0, ItemTypeFolder, QStringLiteral("Old"), &a));
+    fileTreeEntries.append(entry(2, 0, ItemTypeFile, QStringLiteral("file.txt"), &b, 42));
+
+    QCOMPARE(fileTreeEntries.entryForItem(&b)->id, qint64(2));
+    QVERIFY(fileTreeEntries.renameByItem(&a, QStringLiteral("New")));
+    QVERIFY(!::findEntry(QStringLiteral("old"), -1, 0, false).found());
+    QCOMPARE(::findEntry(QStringLiteral("new"), -1, 0, false).item, &a);
+
+    QVERIFY(fileTreeEntries.removeByItem(&a));
+    QVERIFY(!fileTreeEntries.removeByItem(&a));
+    QVERIFY(fileTreeEntries.entryForItem(&a) == nullptr);
+    QVERIFY(!::findEntry(QStringLiteral("new"), -1, 0, false).found());
+    QCOMPARE(fileTreeEntries.size(), qsizetype(1));
+    QCOMPARE(fileTreeEntries.begin()->name, QStringLiteral("file.txt"));
+}
+
+void TestCompilationModel::appendAllKeepsOrder()
+{
+    QTreeWidgetItem item;
+    fileTreeEntries.append(entry(1, 0, ItemTypeFile, QStringLiteral("first")));
+    FileTreeEntryList pending;
+    pending.append(entry(2, 0, ItemTypeFolder, QStringLiteral("second"), &item));
+    pending.append(entry(3, 2, ItemTypeFile, QStringLiteral("third")));
+    fileTreeEntries.appendAll(std::move(pending));
+
+    QVERIFY(pending.isEmpty());
+    QStringList names;
+    for (const FileTreeEntry &e : fileTreeEntries)
+        names << e.name;
+    QCOMPARE(names, (QStringList{"first", "second", "third"}));
+    QCOMPARE(::findEntry(QStringLiteral("THIRD"), -1, 2, false).id, qint64(3));
+    QCOMPARE(fileTreeEntries.entryForItem(&item)->id, qint64(2));
+}
+
+void TestCompilationModel::indexAgreesWithLinearWalk()
+{
+    // Random appends, removals and renames over a small name space, so that
+    // equal names under one parent are common; after each step the indexed
+    // lookup must give what a walk from the start gives.
+    QRandomGenerator random(20261212);
+    std::vector<std::unique_ptr<QTreeWidgetItem>> items;
+    const QStringList names{"a", "A", "b", "B", "c"};
+    for (int step = 0; step < 3000; ++step) {
+        const int action = random.bounded(10);
+        if (action < 6 || items.empty()) {
+            items.push_back(std::make_unique<QTreeWidgetItem>());
+            fileTreeEntries.append(entry(takeNextItemId(), random.bounded(3),
+                                         1 + random.bounded(2), names.at(random.bounded(5)),
+                                         items.back().get()));
+        } else if (action < 8) {
+            fileTreeEntries.removeByItem(items.at(random.bounded(int(items.size()))).get());
+        } else {
+            fileTreeEntries.renameByItem(items.at(random.bounded(int(items.size()))).get(),
+                                         names.at(random.bounded(5)));
+        }
+        const QString name = names.at(random.bounded(5));
+        const qint32 type = random.bounded(3) - 1 == 0 ? -1 : 1 + random.bounded(2);
+        const qint64 parent = random.bounded(3);
+        const FileTreeEntryMatch indexed = fileTreeEntries.findEntry(name, type, parent);
+        const FileTreeEntryMatch walked = linearFind(fileTreeEntries, name, type, parent);
+        QCOMPARE(indexed.id, walked.id);
+        QCOMPARE(indexed.item, walked.item);
+    }
+}
+
+void TestCompilationModel::formatSizeText_data()
+{
+    QTest::addColumn<qint64>("bytes");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<QString>("expected");
+
+    const QString dot = QStringLiteral(".");
+    QTest::newRow("zero") << qint64(0) << dot << "0 bytes";
+    QTest::newRow("negative") << qint64(-5) << dot << "-5 bytes";
+    QTest::newRow("1000") << qint64(1000) << dot << "1000 bytes";
+    QTest::newRow("1023") << qint64(1023) << dot << "1023 bytes";
+    QTest::newRow("1 KB") << qint64(1024) << dot << "1 KB";
+    QTest::newRow("1.1 KB") << qint64(1126) << dot << "1.1 KB";
+    QTest::newRow("1.5 KB") << qint64(1536) << dot << "1.5 KB";
+    QTest::newRow("just below 1 MB") << qint64(1048575) << dot << "1023.999 KB";
+    QTest::newRow("1 MB") << qint64(1048576) << dot << "1 MB";
+    QTest::newRow("5 GB") << qint64(5) * (qint64(1) << 30) << dot << "5 GB";
+    QTest::newRow("1 TB") << (qint64(1) << 40) << dot << "1 TB";
+    QTest::newRow("2.93 KB") << qint64(3000) << dot << "2.93 KB";
+    QTest::newRow("comma locale still drops the dot")
+        << qint64(2048) << QStringLiteral(",") << "2 KB";
+    QTest::newRow("comma locale keeps decimals with a dot")
+        << qint64(1536) << QStringLiteral(",") << "1.5 KB";
+}
+
+void TestCompilationModel::formatSizeText()
+{
+    QFETCH(qint64, bytes);
+    QFETCH(QString, separator);
+    QTEST(::formatSizeText(bytes, separator), "expected");
+}
+
+void TestCompilationModel::groupThousands_data()
+{
+    QTest::addColumn<QString>("digits");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zero") << "0" << "0";
+    QTest::newRow("three digits") << "123" << "123";
+    QTest::newRow("thousand") << "1000" << "1,000";
+    QTest::newRow("millions") << "1234567" << "1,234,567";
+    QTest::newRow("six digits") << "123456" << "123,456";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestCompilationModel::groupThousands()
+{
+    QFETCH(QString, digits);
+    QTEST(::groupThousands(digits, QStringLiteral(",")), "expected");
+}
+
+void TestCompilationModel::totals()
+{
+    QLabel label;
+    label.setText(initialTotalsLine());
+    QCOMPARE(label.text(), QStringLiteral("Total Folders: 0  Files: 0  Size: 0 MB (0 bytes)"));
+
+    updateTotals(&label);
+    QCOMPARE(label.text(), QStringLiteral("Total Folders: 0  Files: 0  Size: 0 bytes (0 bytes)"));
+
+    fileTreeEntries.append(entry(1, 0, ItemTypeFolder, QStringLiteral("folder")));
+    fileTreeEntries.append(entry(2, 1, ItemTypeFile, QStringLiteral("a"), nullptr, 1000));
+    fileTreeEntries.append(entry(3, 1, ItemTypeFile, QStringLiteral("b"), nullptr, 2000));
+    updateTotals(&label);
+    QCOMPARE(label.text(),
+             QStringLiteral("Total Folders: 1  Files: 2  Size: 2.93 KB (3,000 bytes)"));
+    QCOMPARE(compilationTotalSize, qint64(3000));
+
+    // Sums beyond 32 bits stay exact.
+    fileTreeEntries.append(entry(4, 0, ItemTypeFile, QStringLiteral("big"), nullptr,
+                                 qint64(5) << 30));
+    updateTotals(nullptr);
+    QCOMPARE(compilationTotalSize, (qint64(5) << 30) + 3000);
+}
+
+void TestCompilationModel::sortingPutsFoldersFirstAndStaysOff()
+{
+    QTreeWidget view;
+    view.setColumnCount(ItemColumnCount);
+    auto *root = new QTreeWidgetItem(&view);
+    root->setText(ColumnSortKey, QStringLiteral("0"));
+    addItem(root, ItemTypeFile, QStringLiteral("Ant"));
+    QTreeWidgetItem *zoo = addItem(root, ItemTypeFolder, QStringLiteral("Zoo"));
+    addItem(root, ItemTypeFile, QStringLiteral("bee"));
+    addItem(root, ItemTypeFolder, QStringLiteral("apes"));
+    addItem(zoo, ItemTypeFile, QStringLiteral("z"));
+    addItem(zoo, ItemTypeFile, QStringLiteral("Y"));
+
+    sortCompilation(&view);
+
+    QStringList order;
+    for (int i = 0; i < root->childCount(); ++i)
+        order << root->child(i)->text(ColumnName);
+    QCOMPARE(order, (QStringList{"apes", "Zoo", "Ant", "bee"}));
+    QCOMPARE(zoo->child(0)->text(ColumnName), QStringLiteral("Y"));
+    QVERIFY(!view.isSortingEnabled());
+
+    addItem(root, ItemTypeFolder, QStringLiteral("aardvark"));
+    QCOMPARE(root->child(root->childCount() - 1)->text(ColumnName), QStringLiteral("aardvark"));
+}
+
+void TestCompilationModel::identifiersContinueAfterRemoval()
+{
+    QTreeWidgetItem a, b;
+    fileTreeEntries.append(entry(takeNextItemId(), 0, ItemTypeFile, QStringLiteral("a"), &a));
+    fileTreeEntries.append(entry(takeNextItemId(), 0, ItemTypeFile, QStringLiteral("b"), &b));
+    fileTreeEntries.removeByItem(&b);
+    fileTreeEntries.clear();
+    QCOMPARE(takeNextItemId(), qint64(3));
+}
+
+void TestCompilationModel::rootItemSetUp()
+{
+    QTreeWidget view;
+    view.setColumnCount(ItemColumnCount);
+    auto *root = new QTreeWidgetItem(&view);
+    const QDateTime now(QDate(2026, 12, 12), QTime(14, 30));
+    setUpRootItem(&view, root, QStringLiteral("MYDISC"), now);
+
+    QCOMPARE(root->text(ColumnName), QStringLiteral("Root of the File Tree (MYDISC)"));
+    QCOMPARE(root->text(ColumnType), QStringLiteral("0"));
+    QCOMPARE(root->text(ColumnId), QStringLiteral("0"));
+    QCOMPARE(root->text(ColumnPath), QStringLiteral("//Root"));
+    QCOMPARE(root->text(ColumnBytes), QStringLiteral("0"));
+    QCOMPARE(root->text(ColumnSortKey), QStringLiteral("0"));
+    QCOMPARE(root->text(ColumnDate), itemDateText(now));
+    QCOMPARE(root->data(ColumnSize, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
+    QVERIFY(root->isExpanded());
+    QCOMPARE(view.currentItem(), root);
+}
+
+QTEST_MAIN(TestCompilationModel)
+#include "test_compilation_model.moc"
