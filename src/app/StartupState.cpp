@@ -4,3 +4,4 @@ CommandLineRequests commandLineRequests;
 bool isNtPlatform = true;
 bool isWinPE = false;
 bool shutdownOnExit = false;
+bool lastBurnSucceeded = false;

@@ -9,3 +9,6 @@ extern CommandLineRequests commandLineRequests;
 extern bool isNtPlatform;    // starts true; cleared on a foreign system family
 extern bool isWinPE;         // the preinstallation environment is marked
 extern bool shutdownOnExit;  // power off after the event loop
+// Set by a successful burn; cleared when a scan or a burn starts and when a
+// scan completes. Only a successful burn lets "Shutdown PC" take effect.
+extern bool lastBurnSucceeded;

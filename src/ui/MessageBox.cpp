@@ -41,8 +41,11 @@ Button automaticAnswer(bool yes, Buttons buttons)
     return QMessageBox::NoButton;
 }
 
-Button show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
-            Buttons buttons, Button defaultButton)
+namespace {
+
+// The answer given without showing the box, when there is one.
+std::optional<Button> answerWithoutShowing(QMessageBox::Icon icon, const QString &title,
+                                           const QString &text, Buttons buttons)
 {
     lastBox = {title, text, icon};
     if (queuedAnswer) {
@@ -56,9 +59,29 @@ Button show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const
         std::fflush(stderr);
         return automaticAnswer(*yes, buttons);
     }
+    return std::nullopt;
+}
+
+} // namespace
+
+Button show(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,
+            Buttons buttons, Button defaultButton)
+{
+    if (const auto answer = answerWithoutShowing(icon, title, text, buttons))
+        return *answer;
     QMessageBox box(icon, title, text, buttons, parent);
     if (defaultButton != QMessageBox::NoButton)
         box.setDefaultButton(defaultButton);
+    return static_cast<Button>(box.exec());
+}
+
+Button withPixmap(QWidget *parent, const QPixmap &pixmap, const QString &title,
+                  const QString &text)
+{
+    if (const auto answer = answerWithoutShowing(QMessageBox::NoIcon, title, text, QMessageBox::Ok))
+        return *answer;
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
+    box.setIconPixmap(pixmap);
     return static_cast<Button>(box.exec());
 }
 

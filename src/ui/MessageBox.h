@@ -40,6 +40,10 @@ inline Button question(QWidget *parent, const QString &title, const QString &tex
     return show(parent, QMessageBox::Question, title, text, buttons, defaultButton);
 }
 
+// A box with a picture in place of the standard icon (the About box).
+Button withPixmap(QWidget *parent, const QPixmap &pixmap, const QString &title,
+                  const QString &text);
+
 // The answer the next box gets without being shown (tests).
 void setNextAnswer(Button answer);
 

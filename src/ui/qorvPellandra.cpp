@@ -1,13 +1,303 @@
 #include "ui/qorvPellandra.h"
 
-qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags) {}
+#include "app/EventLog.h"
+#include "app/Manual.h"
+#include "app/StartupState.h"
+#include "compilation/Compilation.h"
+#include "compilation/ItemColumns.h"
+#include "compilation/myTreeWidget.h"
+#include "engine/EngineState.h"
+#include "platform/Shell.h"
+#include "ui/MessageBox.h"
+#include "ui/Resources.h"
+#include "ui/wait_form.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+
+namespace {
+const char *kVersionText = "5.7.0";
+}
+
+qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
+{
+    initPellandraResources();
+    ui.setupUi(this);
+    ui.statusBar->setStyleSheet(
+        QStringLiteral("QStatusBar::item {border: 0px solid black;border-radius: 0px;}"));
+
+    view = new myTreeWidget(ui.centralWidget);
+    ui.vboxLayout->insertWidget(1, view);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            &qorvPellandra::openContextMenuRequested);
+
+    folderIcon = iconProvider.icon(QFileIconProvider::Folder);
+    errorIcon = QIcon(eventlog::iconPathForLevel(eventlog::Error));
+    informationIcon = QIcon(eventlog::iconPathForLevel(eventlog::Information));
+    warningIcon = QIcon(eventlog::iconPathForLevel(eventlog::Warning));
+
+    createActions();
+    createMenusAndToolBar();
+    setUpHeaders();
+
+    waitForm_ = new wait_form(this);
+    connect(waitForm_, &wait_form::needStopOperation, this, &qorvPellandra::needStopOperation);
+
+    createStatusBarLabels();
+    ui.splitter->setSizes({600, 200});
+    ui.comboBox_4->setCurrentIndex(2);
+    ui.lineEdit->setText(QString());
+
+    commandLinePending = true;
+    firstScan = true;
+    if (isWinPE)
+        move(10, 10);
+    ui.groupBox_4->hide();
+    ui.checkBox_6->hide();
+    ui.checkBox_3->setChecked(commandLineRequests.quitRequested);
+    ui.checkBox_7->setChecked(shutdownOnExit);
+
+    logEngineWarnings();
+}
+
+qorvPellandra::~qorvPellandra() = default;
+
+QAction *qorvPellandra::makeAction(const QString &objectName, const QString &text, const char *icon,
+                                   const QString &shortcut, void (qorvPellandra::*slot)())
+{
+    auto *action = new QAction(QIcon(QStringLiteral(":/qorvPellandra/Resources/%1")
+                                         .arg(QLatin1String(icon))),
+                               text, this);
+    action->setObjectName(objectName);
+    if (!shortcut.isEmpty())
+        action->setShortcut(QKeySequence(shortcut));
+    connect(action, &QAction::triggered, this, slot);
+    return action;
+}
+
+void qorvPellandra::createActions()
+{
+    using W = qorvPellandra;
+    aboutAction = makeAction(QStringLiteral("actionAbout"), tr("About"), "about_app.png", {},
+                             &W::slotAboutAction);
+    aboutPellandraAction = makeAction(QStringLiteral("actionAboutPellandra"), tr("About Pellandra"),
+                                      "about_app.png", {}, &W::slotAboutAction);
+    helpAction = makeAction(QStringLiteral("actionHelp"), tr("Help"), "dictionary.png", tr("F1"),
+                            &W::slotHelpAction);
+    refreshAction = makeAction(QStringLiteral("actionRefresh"), tr("Refresh"),
+                               "nav_refresh_blue.png", {}, &W::refreshDevices);
+    addFileAction = makeAction(QStringLiteral("actionAddFile"), tr("Add file"), "file_add.png", {},
+                               &W::addFileToTree);
+    addFolderAction = makeAction(QStringLiteral("actionAddFolder"), tr("Add folder"),
+                                 "folder_add.png", {}, &W::addFolderToTree);
+    renameFolderAction = makeAction(QStringLiteral("actionRenameFolder"), tr("Rename folder"),
+                                    "folder_edit.png", tr("F6"), &W::makeNewFolder);
+    deleteAction = makeAction(QStringLiteral("actionDelete"), tr("Delete"), "delete.png", tr("Del"),
+                              &W::delItemFromFileTree);
+    addExistingFolderAction = makeAction(QStringLiteral("actionAddExistingFolder"),
+                                         tr("Add existing folder"), "folder_add.png", tr("Ins"),
+                                         &W::addFolderToTree);
+    createNewFolderAction = makeAction(QStringLiteral("actionCreateNewFolder"),
+                                       tr("Create new folder"), "folder.png", {}, &W::makeNewFolder);
+    loadCollectionAction = makeAction(QStringLiteral("actionLoadCollection"), tr("Load collection"),
+                                      "load.png", tr("Ctrl+L"), &W::loadTree);
+    saveCollectionAction = makeAction(QStringLiteral("actionSaveCollection"), tr("Save collection"),
+                                      "save.png", tr("Ctrl+S"), &W::saveTree);
+}
+
+void qorvPellandra::createMenusAndToolBar()
+{
+    aboutMenu = new QMenu(this);
+    aboutMenu->addAction(aboutPellandraAction);
+    aboutMenu->addAction(helpAction);
+    aboutAction->setMenu(aboutMenu);
+
+    addFolderMenu = new QMenu(this);
+    addFolderMenu->addAction(addExistingFolderAction);
+    addFolderMenu->addAction(createNewFolderAction);
+    addFolderAction->setMenu(addFolderMenu);
+
+    contextMenu = new QMenu(this);
+    contextMenu->addAction(loadCollectionAction);
+    contextMenu->addAction(saveCollectionAction);
+    contextMenu->addSeparator();
+    contextMenu->addAction(addFileAction);
+    contextMenu->addAction(addFolderAction);
+    contextMenu->addAction(renameFolderAction);
+    contextMenu->addAction(deleteAction);
+
+    QToolBar *toolBar = ui.mainToolBar;
+    toolBar->addAction(refreshAction);
+    toolBar->addSeparator();
+    toolBar->addAction(loadCollectionAction);
+    toolBar->addAction(saveCollectionAction);
+    toolBar->addSeparator();
+    toolBar->addAction(addFileAction);
+    toolBar->addAction(addFolderAction);
+    toolBar->addAction(renameFolderAction);
+    toolBar->addAction(deleteAction);
+    toolBar->addSeparator();
+    toolBar->addAction(aboutAction);
+}
+
+void qorvPellandra::setUpHeaders()
+{
+    QHeaderView *header = view->header();
+    header->setSectionResizeMode(QHeaderView::Fixed);
+    header->setSectionsMovable(false);
+    connect(header, &QHeaderView::sectionResized, this,
+            &qorvPellandra::treeWidgetHeader_geometriesChanged);
+    for (int column = ColumnType; column <= ColumnSortKey; ++column)
+        view->hideColumn(column);
+    ui.treeWidget->header()->setSectionsMovable(false);
+}
+
+void qorvPellandra::createStatusBarLabels()
+{
+    totalsLabel_ = new QLabel(initialTotalsLine(), this);
+    noticeLabel = new QLabel(
+        tr("Pellandra %1, free software under the GNU GPL version 3 or later")
+            .arg(QStringLiteral(PELLANDRA_VERSION)),
+        this);
+    QFont small = noticeLabel->font();
+    small.setPointSize(7);
+    noticeLabel->setFont(small);
+    ui.statusBar->addWidget(totalsLabel_, 61);
+    ui.statusBar->addWidget(noticeLabel, 0);
+}
+
+void qorvPellandra::logEngineWarnings()
+{
+    for (const QString &warning : engine::takeStartupWarnings())
+        writeIntoLogView(eventlog::Warning, warning);
+}
 
 void qorvPellandra::writeIntoLogView(int level, QString text)
 {
-    m_logLines.append(QStringLiteral("%1: %2").arg(level).arg(text));
+    auto *item = new QTreeWidgetItem(ui.treeWidget);
+    const QIcon &icon = level == eventlog::Warning ? warningIcon
+                        : level == eventlog::Error ? errorIcon
+                                                   : informationIcon;
+    item->setIcon(0, icon);
+    item->setText(0, eventlog::lineText(QDateTime::currentDateTime(), text));
+    ui.treeWidget->setCurrentItem(item);
 }
 
-void qorvPellandra::setProgressBarProc_waitForm(int)
+QStringList qorvPellandra::eventLines() const
 {
-    // The wait form that shows progress is not built yet.
+    QStringList lines;
+    for (int i = 0; i < ui.treeWidget->topLevelItemCount(); ++i)
+        lines.append(ui.treeWidget->topLevelItem(i)->text(0));
+    return lines;
+}
+
+void qorvPellandra::writeLogFile()
+{
+    eventlog::writeLogFile(eventLines());
+}
+
+void qorvPellandra::setTitles_waitForm(QString title, QString text)
+{
+    waitForm_->setTitles(title, text);
+}
+
+void qorvPellandra::setProgressBarVisible_waitForm()
+{
+    waitForm_->setProgressBarVisible();
+}
+
+void qorvPellandra::setProgressBarProc_waitForm(int value)
+{
+    waitForm_->setProgressBarProc(value);
+}
+
+void qorvPellandra::startTimerErase_waitForm(int interval)
+{
+    waitForm_->startTimerErase(interval);
+}
+
+void qorvPellandra::needStopOperation()
+{
+    // No operation of this build can be stopped yet; the workers that can
+    // will be routed from here.
+}
+
+void qorvPellandra::slotAboutAction()
+{
+    const QString text =
+        QStringLiteral("<h3>Tessaro Data CD/DVD/Blu-ray Vadidu v&nbsp;") + QLatin1String(kVersionText)
+        + QStringLiteral("</h3><br><p style=\"margin-top:10px\">%1</p><p>%2<a href=\"%3\">%4</a></p>")
+              .arg(noticeLabel->text().toHtmlEscaped(), tr("For more information visit "),
+                   QStringLiteral("https://www.gnu.org/licenses/gpl-3.0.html"),
+                   tr("the licence page"));
+    MessageBox::withPixmap(this, QPixmap(QStringLiteral(":/qorvPellandra/Resources/burnDVD.png")),
+                           tr("About"), text);
+}
+
+void qorvPellandra::slotHelpAction()
+{
+    const QString path =
+        manualPath(QDir::currentPath(), QCoreApplication::applicationDirPath(), isWinPE);
+    if (!path.isEmpty())
+        platform::openDocument(path);
+}
+
+void qorvPellandra::notBuiltYet(const QString &what)
+{
+    writeIntoLogView(eventlog::Warning, tr("%1 is not available in this build yet").arg(what));
+}
+
+void qorvPellandra::refreshDevices()
+{
+    notBuiltYet(tr("Looking for recorders"));
+}
+
+void qorvPellandra::addFileToTree()
+{
+    notBuiltYet(tr("Adding files"));
+}
+
+void qorvPellandra::addFolderToTree()
+{
+    notBuiltYet(tr("Adding folders"));
+}
+
+void qorvPellandra::makeNewFolder()
+{
+    notBuiltYet(tr("Creating and renaming folders"));
+}
+
+void qorvPellandra::delItemFromFileTree()
+{
+    notBuiltYet(tr("Removing items"));
+}
+
+void qorvPellandra::loadTree()
+{
+    notBuiltYet(tr("Loading collections"));
+}
+
+void qorvPellandra::saveTree()
+{
+    notBuiltYet(tr("Saving collections"));
+}
+
+void qorvPellandra::openContextMenuRequested(const QPoint &position)
+{
+    contextMenu->exec(view->viewport()->mapToGlobal(position));
+}
+
+void qorvPellandra::treeWidgetHeader_geometriesChanged(int, int, int)
+{
+    view->setColumnWidth(ColumnName, view->header()->width() - 240);
+}
+
+void qorvPellandra::closeEvent(QCloseEvent *event)
+{
+    writeLogFile();
+    shutdownOnExit = ui.checkBox_7->isChecked() && lastBurnSucceeded;
+    event->accept();
 }

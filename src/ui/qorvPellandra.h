@@ -1,23 +1,93 @@
 #pragma once
 
-#include <QMainWindow>
-#include <QStringList>
+#include "ui_qorvPellandra.h"
 
-// The main window. This build has only its bare frame: the window title and
-// the two slots through which the notifier reaches it. The event view, the
-// compilation view, the controls and the wait form are not built yet.
+#include <QFileIconProvider>
+#include <QIcon>
+#include <QMainWindow>
+
+class QLabel;
+class QMenu;
+class myTreeWidget;
+class wait_form;
+
+// The main window: the "Target" row, the compilation view, the event view,
+// the "Options" column, toolbar, menus and status bar.
 class qorvPellandra : public QMainWindow {
     Q_OBJECT
 public:
     explicit qorvPellandra(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~qorvPellandra() override;
 
-    // Lines received so far, as "level: text"; the event view will replace this.
-    const QStringList &receivedLogLines() const { return m_logLines; }
+    // The texts of the event view, oldest first.
+    QStringList eventLines() const;
+    // Writes the event view into the log file, silently when it cannot.
+    void writeLogFile();
+
+    const Ui::qorvPellandraClass &form() const { return ui; }
+    myTreeWidget *compilationView() const { return view; }
+    wait_form *waitForm() const { return waitForm_; }
+    QLabel *totalsLabel() const { return totalsLabel_; }
 
 public slots:
     void writeIntoLogView(int level, QString text);
-    void setProgressBarProc_waitForm(int percent);
+
+    void setTitles_waitForm(QString title, QString text);
+    void setProgressBarVisible_waitForm();
+    void setProgressBarProc_waitForm(int value);
+    void startTimerErase_waitForm(int interval);
+    void needStopOperation();
+
+    void slotAboutAction();
+    void slotHelpAction();
+    void refreshDevices();
+    void addFileToTree();
+    void addFolderToTree();
+    void makeNewFolder();
+    void delItemFromFileTree();
+    void loadTree();
+    void saveTree();
+    void openContextMenuRequested(const QPoint &position);
+    // Keeps 240 pixels of the compilation header for the columns after the first.
+    void treeWidgetHeader_geometriesChanged(int logicalIndex, int oldSize, int newSize);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
-    QStringList m_logLines;
+    QAction *makeAction(const QString &objectName, const QString &text, const char *icon,
+                        const QString &shortcut, void (qorvPellandra::*slot)());
+    void createActions();
+    void createMenusAndToolBar();
+    void setUpHeaders();
+    void createStatusBarLabels();
+    void logEngineWarnings();
+    void notBuiltYet(const QString &what);
+
+    Ui::qorvPellandraClass ui;
+    QFileIconProvider iconProvider;
+    myTreeWidget *view = nullptr;
+    wait_form *waitForm_ = nullptr;
+    QLabel *totalsLabel_ = nullptr;
+    QLabel *noticeLabel = nullptr;
+    QMenu *contextMenu = nullptr;
+    QMenu *addFolderMenu = nullptr;
+    QMenu *aboutMenu = nullptr;
+    QIcon folderIcon, errorIcon, informationIcon, warningIcon;
+
+    QAction *aboutAction = nullptr;
+    QAction *aboutPellandraAction = nullptr;
+    QAction *helpAction = nullptr;
+    QAction *refreshAction = nullptr;
+    QAction *addFileAction = nullptr;
+    QAction *addFolderAction = nullptr;
+    QAction *renameFolderAction = nullptr;
+    QAction *deleteAction = nullptr;
+    QAction *addExistingFolderAction = nullptr;
+    QAction *createNewFolderAction = nullptr;
+    QAction *loadCollectionAction = nullptr;
+    QAction *saveCollectionAction = nullptr;
+
+    bool commandLinePending = false;
+    bool firstScan = false;
 };
