@@ -58,13 +58,26 @@ void FileTreeEntryList::append(const FileTreeEntry &entry)
 
 void FileTreeEntryList::appendAll(FileTreeEntryList &&other)
 {
+    // The moved records keep their list nodes (splice), so the other list's
+    // indexes stay valid and are merged instead of rebuilt: an add of many
+    // files pays for its upper-cased names once. Every moved record follows
+    // every record here, so appending keeps each name bucket in list order.
     for (Record &record : other.m_records)
         record.sequence = m_nextSequence++;
-    const Iterator firstMoved = other.m_records.begin();
     m_records.splice(m_records.end(), other.m_records);
+    if (m_byName.empty()) {
+        m_byName = std::move(other.m_byName);
+    } else {
+        for (auto &[key, records] : other.m_byName) {
+            std::vector<Iterator> &mine = m_byName[key];
+            mine.insert(mine.end(), records.begin(), records.end());
+        }
+    }
+    if (m_byItem.empty())
+        m_byItem = std::move(other.m_byItem);
+    else
+        m_byItem.merge(other.m_byItem);
     other.clear();
-    for (Iterator it = firstMoved; it != m_records.end(); ++it)
-        index(it);
 }
 
 void FileTreeEntryList::clear()

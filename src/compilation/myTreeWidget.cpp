@@ -3,6 +3,8 @@
 #include "compilation/ItemColumns.h"
 
 #include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QMimeData>
 
 namespace {
 QString trView(const char *text)
@@ -57,4 +59,69 @@ void myTreeWidget::updateBackground()
 {
     QTreeWidgetItem *root = rootItem();
     setStyleSheet(root && root->childCount() > 0 ? filledStyleSheet() : emptyStyleSheet());
+}
+
+QTreeWidgetItem *myTreeWidget::dropTargetAt(const QPoint &position) const
+{
+    QTreeWidgetItem *item = itemAt(position);
+    if (!item)
+        return rootItem();
+    if (item->text(ColumnType) == QLatin1String("2") && item->parent())
+        return item->parent();
+    return item;
+}
+
+QStringList myTreeWidget::pathsOfUrls(const QList<QUrl> &urls)
+{
+    QStringList paths;
+    for (const QUrl &url : urls)
+        paths.append(url.isLocalFile() ? url.toLocalFile() : url.path());
+    return paths;
+}
+
+void myTreeWidget::clearHighlight()
+{
+    if (highlightedItem)
+        highlightedItem->setBackground(ColumnName, QBrush());
+    highlightedItem = nullptr;
+}
+
+void myTreeWidget::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!event->mimeData()->hasUrls()) {
+        event->ignore();
+        return;
+    }
+    clearHighlight();
+    event->acceptProposedAction();
+}
+
+void myTreeWidget::dragMoveEvent(QDragMoveEvent *event)
+{
+    QTreeWidgetItem *under = itemAt(event->position().toPoint());
+    if (under != highlightedItem) {
+        clearHighlight();
+        if (under) {
+            under->setBackground(ColumnName, QBrush(Qt::darkGray, Qt::SolidPattern));
+            highlightedItem = under;
+        }
+    }
+    startAutoScroll();
+    event->acceptProposedAction();
+}
+
+void myTreeWidget::dragLeaveEvent(QDragLeaveEvent *event)
+{
+    clearHighlight();
+    event->accept();
+}
+
+void myTreeWidget::dropEvent(QDropEvent *event)
+{
+    event->acceptProposedAction();
+    QTreeWidgetItem *target = dropTargetAt(event->position().toPoint());
+    clearHighlight();
+    droppedPaths = pathsOfUrls(event->mimeData()->urls());
+    if (!droppedPaths.isEmpty())
+        emit hasItemsToCopy(target);
 }

@@ -17,4 +17,29 @@ public:
 
     static QString emptyStyleSheet();
     static QString filledStyleSheet();
+
+    // The item that receives a drop at `position`: the item there, its
+    // folder when it is a file, the root over empty space.
+    QTreeWidgetItem *dropTargetAt(const QPoint &position) const;
+    // Local paths of dropped URLs, in the drop's order.
+    static QStringList pathsOfUrls(const QList<QUrl> &urls);
+
+    QTreeWidgetItem *highlighted() const { return highlightedItem; }
+
+    // Paths of the last drop; the main window takes them.
+    QStringList droppedPaths;
+
+signals:
+    void hasItemsToCopy(QTreeWidgetItem *target);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    void clearHighlight();
+
+    QTreeWidgetItem *highlightedItem = nullptr;
 };

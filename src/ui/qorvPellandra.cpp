@@ -2,12 +2,18 @@
 
 #include "app/EventLog.h"
 #include "app/Manual.h"
+#include "app/Operations.h"
+#include "compilation/CompilationItem.h"
+#include "compilation/additem_thread.h"
+#include "compilation/delitem_thread.h"
+#include "compilation/make_newFolder.h"
 #include "app/StartupState.h"
 #include "compilation/Compilation.h"
 #include "compilation/ItemColumns.h"
 #include "compilation/myTreeWidget.h"
 #include "engine/EngineState.h"
 #include "platform/Shell.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/Resources.h"
 #include "ui/wait_form.h"
@@ -33,6 +39,8 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     ui.vboxLayout->insertWidget(1, view);
     connect(view, &QWidget::customContextMenuRequested, this,
             &qorvPellandra::openContextMenuRequested);
+    connect(view, &QTreeWidget::itemSelectionChanged, this, &qorvPellandra::itemSelectionChanged);
+    connect(view, &myTreeWidget::hasItemsToCopy, this, &qorvPellandra::hasItemsToCopy);
 
     folderIcon = iconProvider.icon(QFileIconProvider::Folder);
     errorIcon = QIcon(eventlog::iconPathForLevel(eventlog::Error));
@@ -45,6 +53,7 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
 
     waitForm_ = new wait_form(this);
     connect(waitForm_, &wait_form::needStopOperation, this, &qorvPellandra::needStopOperation);
+    createWorkers();
 
     createStatusBarLabels();
     ui.splitter->setSizes({600, 200});
@@ -221,8 +230,17 @@ void qorvPellandra::startTimerErase_waitForm(int interval)
 
 void qorvPellandra::needStopOperation()
 {
-    // No operation of this build can be stopped yet; the workers that can
-    // will be routed from here.
+    switch (currentOperation) {
+    case OperationAddFolder:
+    case OperationAddFiles:
+    case OperationAddDropped:
+        addItemThread->requestStop();
+        break;
+    default:
+        // Removing items cannot be stopped; the other operations come with
+        // their workers.
+        break;
+    }
 }
 
 void qorvPellandra::slotAboutAction()
@@ -253,26 +271,6 @@ void qorvPellandra::notBuiltYet(const QString &what)
 void qorvPellandra::refreshDevices()
 {
     notBuiltYet(tr("Looking for recorders"));
-}
-
-void qorvPellandra::addFileToTree()
-{
-    notBuiltYet(tr("Adding files"));
-}
-
-void qorvPellandra::addFolderToTree()
-{
-    notBuiltYet(tr("Adding folders"));
-}
-
-void qorvPellandra::makeNewFolder()
-{
-    notBuiltYet(tr("Creating and renaming folders"));
-}
-
-void qorvPellandra::delItemFromFileTree()
-{
-    notBuiltYet(tr("Removing items"));
 }
 
 void qorvPellandra::loadTree()

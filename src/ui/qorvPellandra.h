@@ -8,6 +8,8 @@
 
 class QLabel;
 class QMenu;
+class additem_thread;
+class delitem_thread;
 class myTreeWidget;
 class wait_form;
 
@@ -28,6 +30,8 @@ public:
     myTreeWidget *compilationView() const { return view; }
     wait_form *waitForm() const { return waitForm_; }
     QLabel *totalsLabel() const { return totalsLabel_; }
+    additem_thread *addWorker() const { return addItemThread; }
+    delitem_thread *removeWorker() const { return delItemThread; }
 
 public slots:
     void writeIntoLogView(int level, QString text);
@@ -48,6 +52,16 @@ public slots:
     void loadTree();
     void saveTree();
     void openContextMenuRequested(const QPoint &position);
+
+    // Adding (the workers report back through the slots below).
+    void addFolderToTree_fromCommandPrompt();
+    void hasItemsToCopy(QTreeWidgetItem *target);
+    void addingItem(QString path);
+    void hasConflict(QString name);
+    void additemToFileTreeFinished(QTreeWidgetItem *target);
+    void delItemFromFileTreeFinished();
+    // Enables the compilation actions that fit the selection.
+    void itemSelectionChanged();
     // Keeps 240 pixels of the compilation header for the columns after the first.
     void treeWidgetHeader_geometriesChanged(int logicalIndex, int oldSize, int newSize);
 
@@ -63,6 +77,13 @@ private:
     void createStatusBarLabels();
     void logEngineWarnings();
     void notBuiltYet(const QString &what);
+    void createWorkers();
+    QTreeWidgetItem *rootItem() const;
+    // The folder that receives new items: the current item, its folder when
+    // it is a file, the root when nothing is current.
+    QTreeWidgetItem *currentTargetFolder() const;
+    void startAdd(int operation, const QStringList &paths, QTreeWidgetItem *target);
+    void closeWaitForm();
 
     Ui::qorvPellandraClass ui;
     QFileIconProvider iconProvider;
@@ -70,6 +91,8 @@ private:
     wait_form *waitForm_ = nullptr;
     QLabel *totalsLabel_ = nullptr;
     QLabel *noticeLabel = nullptr;
+    additem_thread *addItemThread = nullptr;
+    delitem_thread *delItemThread = nullptr;
     QMenu *contextMenu = nullptr;
     QMenu *addFolderMenu = nullptr;
     QMenu *aboutMenu = nullptr;

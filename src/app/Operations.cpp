@@ -1,0 +1,4 @@
+#include "app/Operations.h"
+
+int currentOperation = OperationIdle;
+QString lastUsedDirectory;

@@ -1,0 +1,93 @@
+#include "compilation/CompilationItem.h"
+
+#include "compilation/Compilation.h"
+#include "compilation/FileIcons.h"
+#include "compilation/SizeText.h"
+
+QString sortKeyFor(ItemType type, const QString &name)
+{
+    return QString::number(int(type)) + QLatin1Char('_') + name.toUpper();
+}
+
+CompilationItem::CompilationItem(const Data &data) : QTreeWidgetItem(Type), m_data(data) {}
+
+void CompilationItem::rename(const QString &name, const QDateTime &when)
+{
+    m_data.name = name;
+    m_data.rootLabel.clear();
+    m_data.modifiedMsecs = when.toMSecsSinceEpoch();
+    emitDataChanged();
+}
+
+QString CompilationItem::columnText(int column) const
+{
+    const bool isFile = m_data.type == ItemTypeFile;
+    switch (column) {
+    case ColumnName: return m_data.rootLabel.isEmpty() ? m_data.name : m_data.rootLabel;
+    case ColumnSize: return isFile ? formatSizeText(m_data.size) : QString();
+    case ColumnType: return QString::number(int(m_data.type));
+    case ColumnId: return QString::number(m_data.id);
+    case ColumnPath: return m_data.sourceDir;
+    case ColumnBytes: return isFile ? QString::number(m_data.size) : QString();
+    case ColumnSortKey: return sortKeyFor(m_data.type, m_data.name);
+    case ColumnDate: return itemDateText(QDateTime::fromMSecsSinceEpoch(m_data.modifiedMsecs));
+    default: return QString();
+    }
+}
+
+QVariant CompilationItem::data(int column, int role) const
+{
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        if (column >= 0 && column < ItemColumnCount)
+            return columnText(column);
+        break;
+    case Qt::DecorationRole:
+        if (column == ColumnName) {
+            const QVariant own = QTreeWidgetItem::data(column, role);
+            if (own.isValid())
+                return own;
+            return m_data.type == ItemTypeFolder ? fileicons::folderIcon()
+                                                 : fileicons::iconForFileName(m_data.name);
+        }
+        break;
+    case Qt::TextAlignmentRole:
+        if (column == ColumnSize && m_data.type == ItemTypeFile)
+            return int(Qt::AlignRight);
+        break;
+    default: break;
+    }
+    return QTreeWidgetItem::data(column, role);
+}
+
+void CompilationItem::setData(int column, int role, const QVariant &value)
+{
+    // The name is the only text that can be set; the other column texts are
+    // derived from the item's data and are not overwritten.
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        if (column == ColumnName) {
+            m_data.name = value.toString();
+            m_data.rootLabel.clear();
+            emitDataChanged();
+        }
+        return;
+    }
+    QTreeWidgetItem::setData(column, role, value);
+}
+
+bool CompilationItem::operator<(const QTreeWidgetItem &other) const
+{
+    const int column = treeWidget() ? treeWidget()->sortColumn() : ColumnSortKey;
+    if (column == ColumnSortKey && other.type() == Type) {
+        const auto &that = static_cast<const CompilationItem &>(other).m_data;
+        if (m_data.type != that.type)
+            return m_data.type < that.type;
+        const QString mine = m_data.name.toUpper();
+        const QString theirs = that.name.toUpper();
+        if (mine == theirs)
+            return false;
+        return QString::localeAwareCompare(mine, theirs) < 0;
+    }
+    return QTreeWidgetItem::operator<(other);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "compilation/ItemColumns.h"
+
+#include <QDateTime>
+#include <QTreeWidgetItem>
+
+// A folder or file of the compilation. It keeps its data compactly and
+// answers the eight column texts when asked, instead of holding eight
+// prepared strings: compilations of hundreds of thousands of files are
+// ordinary, and most items are never shown. text(column) gives the same
+// texts a plain item would hold (see ItemColumns.h).
+class CompilationItem : public QTreeWidgetItem {
+public:
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+
+    struct Data {
+        ::ItemType type = ItemTypeFile;
+        qint64 id = 0;
+        QString name;          // the record name; empty for a file-system root
+        QString sourceDir;     // directory holding the source; empty for a created folder
+        qint64 size = 0;       // bytes; files only
+        qint64 modifiedMsecs = 0; // last modified, ms since the epoch (UTC)
+        QString rootLabel;     // shown name of a file-system root ("Local disk (/)")
+    };
+
+    explicit CompilationItem(const Data &data);
+
+    const Data &itemData() const { return m_data; }
+    ::ItemType itemType() const { return m_data.type; }
+    qint64 id() const { return m_data.id; }
+    const QString &name() const { return m_data.name; }
+
+    // A new name given in the program; the date becomes `when`.
+    void rename(const QString &name, const QDateTime &when);
+
+    QVariant data(int column, int role) const override;
+    void setData(int column, int role, const QVariant &value) override;
+    // Folders before files, then by upper-cased name, as the sort-key column orders them.
+    bool operator<(const QTreeWidgetItem &other) const override;
+
+    // The text of a column as a plain item would hold it.
+    QString columnText(int column) const;
+
+private:
+    Data m_data;
+};
+
+// The sort key of a name: "1_NAME" for folders, "2_NAME" for files.
+QString sortKeyFor(ItemType type, const QString &name);

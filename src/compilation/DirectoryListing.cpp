@@ -1,0 +1,122 @@
+#include "compilation/DirectoryListing.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+qint64 msecsOf(const struct timespec &time)
+{
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+// Fills kind, size, time and identity from lstat (and stat for a link's target).
+bool describe(int dirFd, const char *name, DirectoryEntry &entry)
+{
+    struct stat own {};
+    if (fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
+        return false;
+    entry.device = own.st_dev;
+    entry.inode = own.st_ino;
+    entry.modifiedMsecs = msecsOf(own.st_mtim);
+    if (S_ISLNK(own.st_mode)) {
+        entry.kind = DirectoryEntry::Kind::File;
+        struct stat target {};
+        if (fstatat(dirFd, name, &target, 0) == 0 && S_ISREG(target.st_mode)) {
+            entry.size = target.st_size;
+            entry.modifiedMsecs = msecsOf(target.st_mtim);
+        }
+    } else if (S_ISDIR(own.st_mode)) {
+        entry.kind = DirectoryEntry::Kind::Folder;
+    } else if (S_ISREG(own.st_mode)) {
+        entry.kind = DirectoryEntry::Kind::File;
+        entry.size = own.st_size;
+    } else {
+        entry.kind = DirectoryEntry::Kind::Other;
+    }
+    return true;
+}
+
+} // namespace
+
+QString printableFileName(const QByteArray &bytes)
+{
+    QString text;
+    qsizetype i = 0;
+    while (i < bytes.size()) {
+        // Take the longest run that decodes cleanly, then escape one byte.
+        qsizetype end = i;
+        while (end < bytes.size() && static_cast<unsigned char>(bytes[end]) < 0x80)
+            ++end;
+        if (end > i) {
+            text += QString::fromLatin1(bytes.mid(i, end - i));
+            i = end;
+            continue;
+        }
+        bool decoded = false;
+        for (qsizetype length = 4; length >= 2 && !decoded; --length) {
+            if (i + length > bytes.size())
+                continue;
+            const QByteArray piece = bytes.mid(i, length);
+            const QString candidate = QString::fromUtf8(piece);
+            if (!candidate.contains(QChar::ReplacementCharacter) && candidate.toUtf8() == piece) {
+                text += candidate;
+                i += length;
+                decoded = true;
+            }
+        }
+        if (!decoded) {
+            text += QStringLiteral("\\x%1").arg(static_cast<unsigned char>(bytes[i]), 2, 16,
+                                                QLatin1Char('0'));
+            ++i;
+        }
+    }
+    return text;
+}
+
+DirectoryEntry examinePath(const QString &path)
+{
+    DirectoryEntry entry;
+    const QByteArray encoded = QFile::encodeName(path);
+    entry.name = path;
+    entry.printableName = path;
+    if (!describe(AT_FDCWD, encoded.constData(), entry))
+        entry.kind = DirectoryEntry::Kind::Other;
+    return entry;
+}
+
+bool listDirectory(const QString &path, std::vector<DirectoryEntry> &entries)
+{
+    entries.clear();
+    const int dirFd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd < 0)
+        return false;
+    DIR *dir = fdopendir(dirFd);
+    if (!dir) {
+        close(dirFd);
+        return false;
+    }
+    while (const dirent *item = readdir(dir)) {
+        const char *raw = item->d_name;
+        if ((raw[0] == '.' && raw[1] == '\0') || (raw[0] == '.' && raw[1] == '.' && raw[2] == '\0'))
+            continue;
+        DirectoryEntry entry;
+        const QByteArray bytes(raw);
+        entry.name = QFile::decodeName(bytes);
+        entry.nameIsValid = QFile::encodeName(entry.name) == bytes;
+        entry.printableName = entry.nameIsValid ? entry.name : printableFileName(bytes);
+        if (!describe(dirFd, raw, entry))
+            continue; // vanished between listing and looking
+        entries.push_back(std::move(entry));
+    }
+    closedir(dir);
+    std::sort(entries.begin(), entries.end(), [](const DirectoryEntry &a, const DirectoryEntry &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return true;
+}

@@ -1,0 +1,211 @@
+#include "compilation/additem_thread.h"
+
+#include "compilation/Compilation.h"
+#include "compilation/CompilationItem.h"
+#include "compilation/DirectoryListing.h"
+#include "compilation/DisplayPath.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+// The progress window's message line shows the path being added; refreshing
+// it more often than this only costs time.
+constexpr qint64 kReportIntervalMs = 50;
+
+QString childPath(const QString &folder, const QString &name)
+{
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+} // namespace
+
+additem_thread::additem_thread(QObject *parent) : QThread(parent) {}
+
+additem_thread::~additem_thread()
+{
+    requestStop();
+    wait();
+    qDeleteAll(newTopLevelItems);
+}
+
+void additem_thread::prepare(const QStringList &paths, QTreeWidgetItem *targetItem)
+{
+    // Cleared here rather than when the run starts, so that a Cancel pressed
+    // the moment the progress window appears is not lost.
+    stopRequested = false;
+    inputPaths = paths;
+    m_target = targetItem;
+    targetId = targetItem ? targetItem->text(ColumnId).toLongLong() : 0;
+}
+
+QList<QTreeWidgetItem *> additem_thread::takeNewTopLevelItems()
+{
+    return std::exchange(newTopLevelItems, {});
+}
+
+void additem_thread::run()
+{
+    qDeleteAll(newTopLevelItems);
+    newTopLevelItems.clear();
+    pendingRecords.clear();
+    foldersOnPath.clear();
+    idAtStart = nextItemId;
+    sinceReport.invalidate();
+
+    for (const QString &path : std::as_const(inputPaths)) {
+        if (stopRequested)
+            break;
+        addInputPath(path);
+    }
+    if (stopRequested)
+        undo();
+    else
+        fileTreeEntries.appendAll(std::move(pendingRecords));
+    emit additemToFileTreeFinished(m_target);
+}
+
+void additem_thread::addInputPath(QString path)
+{
+    const bool contentsOnly = path.endsWith(QLatin1Char('*'));
+    if (contentsOnly)
+        path.chop(1);
+    const QFileInfo info(path);
+    const QString absolute = info.absoluteFilePath();
+    reportPath(absolute, true);
+
+    DirectoryEntry entry = examinePath(absolute);
+    entry.name = info.fileName();
+    const QString sourceDir = QFileInfo(absolute).path();
+    if (entry.kind == DirectoryEntry::Kind::File) {
+        addEntry(entry, sourceDir, nullptr);
+    } else if (entry.kind == DirectoryEntry::Kind::Folder) {
+        if (contentsOnly) {
+            addFolderContents(absolute, nullptr);
+        } else {
+            // A file-system root has no name of its own.
+            const QString shown = entry.name.isEmpty()
+                ? QStringLiteral("Local disk (%1)").arg(path.left(1))
+                : QString();
+            if (CompilationItem *folder = addEntry(entry, sourceDir, nullptr, shown))
+                addFolderContents(absolute, folder);
+        }
+    }
+    // Anything else (gone, a device, a pipe) is skipped without a word.
+}
+
+bool additem_thread::clashes(const QString &name, qint64 parentId)
+{
+    // Two sources of one name reaching the same folder in this very run
+    // clash too: the disc could not hold both.
+    return fileTreeEntries.findEntry(name, -1, parentId).found()
+        || pendingRecords.findEntry(name, -1, parentId).found();
+}
+
+CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QString &sourceDir,
+                                          CompilationItem *parent, const QString &shownName)
+{
+    const qint64 parentId = parent ? parent->id() : targetId;
+    const QString shown = shownName.isEmpty() ? entry.name : shownName;
+    if (clashes(shown, parentId)) {
+        waitForStopAfterConflict(shown);
+        return nullptr;
+    }
+    const bool isFolder = entry.kind == DirectoryEntry::Kind::Folder;
+    CompilationItem::Data data;
+    data.type = isFolder ? ItemTypeFolder : ItemTypeFile;
+    data.id = nextItemId;
+    data.name = entry.name;
+    data.sourceDir = sourceDir;
+    data.size = isFolder ? 0 : entry.size;
+    data.modifiedMsecs = entry.modifiedMsecs;
+    data.rootLabel = shownName;
+    auto *item = new CompilationItem(data);
+
+    pendingRecords.append(
+        FileTreeEntry{data.id, parentId, data.type, data.name, data.sourceDir, data.size, item});
+    ++nextItemId;
+    if (parent)
+        parent->addChild(item);
+    else
+        newTopLevelItems.append(item);
+    return item;
+}
+
+void additem_thread::addFolderContents(const QString &folderPath, CompilationItem *parent)
+{
+    const DirectoryEntry self = examinePath(folderPath);
+    const std::pair<quint64, quint64> identity{self.device, self.inode};
+    if (foldersOnPath.contains(identity)) {
+        emit writeIntoLogView(1, tr("Skipped %1: the folder is inside itself (through a link or a "
+                                    "mount), so its contents are already on the way")
+                                     .arg(QDir::toNativeSeparators(folderPath)));
+        return;
+    }
+    foldersOnPath.insert(identity);
+
+    std::vector<DirectoryEntry> entries;
+    listDirectory(folderPath, entries); // an unreadable folder adds nothing
+    for (const DirectoryEntry &entry : entries) {
+        if (stopRequested)
+            break;
+        const QString path = childPath(folderPath, entry.name);
+        reportPath(path, false);
+        if (!entry.nameIsValid) {
+            emit writeIntoLogView(
+                1, tr("Skipped %1: its name is not valid in this system's character encoding")
+                       .arg(QDir::toNativeSeparators(childPath(folderPath, entry.printableName))));
+            continue;
+        }
+        if (entry.kind == DirectoryEntry::Kind::File) {
+            addEntry(entry, folderPath, parent);
+        } else if (entry.kind == DirectoryEntry::Kind::Folder) {
+            if (CompilationItem *folder = addEntry(entry, folderPath, parent))
+                addFolderContents(path, folder);
+        }
+    }
+    foldersOnPath.remove(identity);
+}
+
+void additem_thread::waitForStopAfterConflict(const QString &name)
+{
+    emit hasConflict(name);
+    while (!stopRequested)
+        msleep(50);
+}
+
+void additem_thread::reportPath(const QString &path, bool always)
+{
+    if (!always && sinceReport.isValid() && sinceReport.elapsed() < kReportIntervalMs)
+        return;
+    emit addingItem(displayPath(path));
+    sinceReport.restart();
+}
+
+void additem_thread::undo()
+{
+    emit setProgressBarVisible();
+    lastPercent = -1;
+    processed = 0;
+    pendingTotal = pendingRecords.size();
+    for (QTreeWidgetItem *item : std::as_const(newTopLevelItems))
+        destroyCounting(item);
+    newTopLevelItems.clear();
+    pendingRecords.clear();
+    nextItemId = idAtStart;
+}
+
+void additem_thread::destroyCounting(QTreeWidgetItem *item)
+{
+    for (QTreeWidgetItem *child : item->takeChildren())
+        destroyCounting(child);
+    delete item;
+    ++processed;
+    const int percent =
+        pendingTotal > 0 ? int(100.0 - (100.0 / double(pendingTotal)) * double(processed)) : 0;
+    if (percent != lastPercent) {
+        lastPercent = percent;
+        emit setProgressBarProc(percent);
+    }
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "compilation/FileTreeEntryList.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QSet>
+#include <QStringList>
+#include <QThread>
+
+#include <atomic>
+#include <utility>
+
+class CompilationItem;
+struct DirectoryEntry;
+class QTreeWidgetItem;
+
+// Adds files and folders from the file system to the compilation. It builds
+// detached items and their records away from the view; the interface thread
+// attaches them in the completion slot. A name clash or a stop request undoes
+// everything the run built.
+class additem_thread : public QThread {
+    Q_OBJECT
+public:
+    explicit additem_thread(QObject *parent = nullptr);
+    ~additem_thread() override;
+
+    // Sets up the next run (interface thread, while idle). A path ending in
+    // "*" adds a folder's contents without an item for the folder itself.
+    void prepare(const QStringList &paths, QTreeWidgetItem *targetItem);
+    void requestStop() { stopRequested = true; }
+
+    QTreeWidgetItem *target() const { return m_target; }
+    // Built for the target's level, attached by the completion slot.
+    QList<QTreeWidgetItem *> takeNewTopLevelItems();
+
+signals:
+    void addingItem(QString path);
+    void hasConflict(QString name);
+    void setProgressBarVisible();
+    void setProgressBarProc(int percent);
+    void writeIntoLogView(int level, QString text);
+    void additemToFileTreeFinished(QTreeWidgetItem *target);
+
+protected:
+    void run() override;
+
+private:
+    void addInputPath(QString path);
+    // Builds the item for `entry` below `parent` (null: the target level).
+    // Returns the item, or null when it clashed or was skipped.
+    CompilationItem *addEntry(const DirectoryEntry &entry, const QString &sourceDir,
+                              CompilationItem *parent, const QString &shownName = QString());
+    void addFolderContents(const QString &folderPath, CompilationItem *parent);
+    bool clashes(const QString &name, qint64 parentId);
+    void waitForStopAfterConflict(const QString &name);
+    void reportPath(const QString &path, bool always);
+    void undo();
+    void destroyCounting(QTreeWidgetItem *item);
+
+    std::atomic<bool> stopRequested{false};
+    QStringList inputPaths;
+    QTreeWidgetItem *m_target = nullptr;
+    qint64 targetId = 0;
+    QList<QTreeWidgetItem *> newTopLevelItems;
+    FileTreeEntryList pendingRecords;
+    qint64 idAtStart = 0;
+    int lastPercent = -1;
+    qint64 processed = 0;
+    qint64 pendingTotal = 0;
+    QElapsedTimer sinceReport;
+    // Folders on the path being walked (device, inode): a folder met again
+    // below itself is not entered, so a loop in the file system ends.
+    QSet<std::pair<quint64, quint64>> foldersOnPath;
+};

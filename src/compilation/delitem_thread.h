@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QList>
+#include <QThread>
+
+class QTreeWidgetItem;
+
+// Destroys items that the interface thread has already taken out of the
+// view, with their subtrees, and removes their records. Cannot be stopped.
+class delitem_thread : public QThread {
+    Q_OBJECT
+public:
+    explicit delitem_thread(QObject *parent = nullptr);
+    ~delitem_thread() override;
+
+    // The detached items to destroy in the next run (interface thread, while idle).
+    void prepare(const QList<QTreeWidgetItem *> &detachedItems) { items = detachedItems; }
+
+signals:
+    void delItemFromFileTreeFinished();
+    void setProgressBarProc(int percent);
+
+protected:
+    void run() override;
+
+private:
+    void removeCounting(QTreeWidgetItem *item);
+
+    QList<QTreeWidgetItem *> items;
+    int lastPercent = -1;
+    qint64 processed = 0;
+    qint64 entryTotal = 0;
+};

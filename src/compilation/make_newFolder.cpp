@@ -1,0 +1,55 @@
+#include "compilation/make_newFolder.h"
+
+#include "compilation/Compilation.h"
+#include "compilation/ItemColumns.h"
+#include "ui/MessageBox.h"
+
+#include <QTreeWidgetItem>
+
+make_newFolder::make_newFolder(QWidget *parent, Mode dialogMode, QTreeWidgetItem *target)
+    : QDialog(parent, Qt::Window | Qt::WindowSystemMenuHint), targetItem(target), mode(dialogMode)
+{
+    ui.setupUi(this);
+    setWindowModality(Qt::ApplicationModal);
+    if (mode == Rename) {
+        setWindowTitle(tr("Rename Folder"));
+        ui.label->setPixmap(QPixmap(QStringLiteral(":/qorvPellandra/Resources/folder_edit.png")));
+        ui.lineEdit->setText(target->text(ColumnName));
+        ui.pushButton->setText(tr("Rename"));
+    } else {
+        ui.lineEdit->clear();
+        ui.pushButton->setEnabled(false);
+    }
+}
+
+qint64 make_newFolder::scopeId() const
+{
+    if (mode == Create)
+        return targetItem->text(ColumnId).toLongLong();
+    QTreeWidgetItem *parent = targetItem->parent();
+    return parent ? parent->text(ColumnId).toLongLong() : 0;
+}
+
+void make_newFolder::on_lineEdit_textChanged(const QString &text)
+{
+    ui.pushButton->setEnabled(!text.isEmpty());
+}
+
+void make_newFolder::on_pushButton_clicked()
+{
+    const QString name = ui.lineEdit->text();
+    if (!findEntry(name, -1, scopeId(), false).found()) {
+        accept();
+        return;
+    }
+    const QString verb = mode == Create ? tr("create") : tr("rename");
+    MessageBox::critical(this, tr("Error"),
+                         tr("Cannot %2 %1:\nA item with the name you specified already exists.\n"
+                            "Specify a different name.")
+                             .arg(name, verb));
+}
+
+void make_newFolder::on_pushButton_2_clicked()
+{
+    reject();
+}
