@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTreeWidgetItem>
 
 namespace {
 
@@ -21,7 +22,11 @@ QString childPath(const QString &folder, const QString &name)
 
 } // namespace
 
-additem_thread::additem_thread(QObject *parent) : QThread(parent) {}
+additem_thread::additem_thread(QObject *parent) : QThread(parent)
+{
+    // The completion signal carries the target item across threads.
+    qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
+}
 
 additem_thread::~additem_thread()
 {
