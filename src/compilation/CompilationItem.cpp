@@ -4,16 +4,21 @@
 #include "compilation/FileIcons.h"
 #include "compilation/SizeText.h"
 
-QString sortKeyFor(ItemType type, const QString &name)
+QString sortKeyFor(ItemType type, const QString &upperName)
 {
-    return QString::number(int(type)) + QLatin1Char('_') + name.toUpper();
+    return QString::number(int(type)) + QLatin1Char('_') + upperName;
 }
 
-CompilationItem::CompilationItem(const Data &data) : QTreeWidgetItem(Type), m_data(data) {}
+CompilationItem::CompilationItem(const Data &data) : QTreeWidgetItem(Type), m_data(data)
+{
+    if (m_data.upperName.isEmpty())
+        m_data.upperName = m_data.name.toUpper();
+}
 
 void CompilationItem::rename(const QString &name, const QDateTime &when)
 {
     m_data.name = name;
+    m_data.upperName = name.toUpper();
     m_data.rootLabel.clear();
     m_data.modifiedMsecs = when.toMSecsSinceEpoch();
     emitDataChanged();
@@ -29,7 +34,7 @@ QString CompilationItem::columnText(int column) const
     case ColumnId: return QString::number(m_data.id);
     case ColumnPath: return m_data.sourceDir;
     case ColumnBytes: return isFile ? QString::number(m_data.size) : QString();
-    case ColumnSortKey: return sortKeyFor(m_data.type, m_data.name);
+    case ColumnSortKey: return sortKeyFor(m_data.type, m_data.upperName);
     case ColumnDate: return itemDateText(QDateTime::fromMSecsSinceEpoch(m_data.modifiedMsecs));
     default: return QString();
     }
@@ -68,6 +73,7 @@ void CompilationItem::setData(int column, int role, const QVariant &value)
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (column == ColumnName) {
             m_data.name = value.toString();
+            m_data.upperName = m_data.name.toUpper();
             m_data.rootLabel.clear();
             emitDataChanged();
         }
@@ -83,11 +89,9 @@ bool CompilationItem::operator<(const QTreeWidgetItem &other) const
         const auto &that = static_cast<const CompilationItem &>(other).m_data;
         if (m_data.type != that.type)
             return m_data.type < that.type;
-        const QString mine = m_data.name.toUpper();
-        const QString theirs = that.name.toUpper();
-        if (mine == theirs)
+        if (m_data.upperName == that.upperName)
             return false;
-        return QString::localeAwareCompare(mine, theirs) < 0;
+        return QString::localeAwareCompare(m_data.upperName, that.upperName) < 0;
     }
     return QTreeWidgetItem::operator<(other);
 }

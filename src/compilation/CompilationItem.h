@@ -18,6 +18,7 @@ public:
         ::ItemType type = ItemTypeFile;
         qint64 id = 0;
         QString name;          // the record name; empty for a file-system root
+        QString upperName;     // name.toUpper(), the sort key's text; filled when empty
         QString sourceDir;     // directory holding the source; empty for a created folder
         qint64 size = 0;       // bytes; files only
         qint64 modifiedMsecs = 0; // last modified, ms since the epoch (UTC)
@@ -47,4 +48,4 @@ private:
 };
 
 // The sort key of a name: "1_NAME" for folders, "2_NAME" for files.
-QString sortKeyFor(ItemType type, const QString &name);
+QString sortKeyFor(ItemType type, const QString &upperName);

@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include <algorithm>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -106,9 +107,12 @@ bool listDirectory(const QString &path, std::vector<DirectoryEntry> &entries)
         if ((raw[0] == '.' && raw[1] == '\0') || (raw[0] == '.' && raw[1] == '.' && raw[2] == '\0'))
             continue;
         DirectoryEntry entry;
-        const QByteArray bytes(raw);
+        const QByteArray bytes = QByteArray::fromRawData(raw, qsizetype(strlen(raw)));
         entry.name = QFile::decodeName(bytes);
-        entry.nameIsValid = QFile::encodeName(entry.name) == bytes;
+        // Only a name with bytes beyond ASCII can fail to survive decoding.
+        const bool ascii = std::all_of(bytes.begin(), bytes.end(),
+                                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        entry.nameIsValid = ascii || QFile::encodeName(entry.name) == bytes;
         entry.printableName = entry.nameIsValid ? entry.name : printableFileName(bytes);
         if (!describe(dirFd, raw, entry))
             continue; // vanished between listing and looking

@@ -3,21 +3,16 @@
 #include <QHash>
 #include <algorithm>
 
-size_t FileTreeEntryList::NameKeyHash::operator()(const NameKey &key) const noexcept
-{
-    return qHash(key.upperName, static_cast<size_t>(key.parentId) * 0x9E3779B97F4A7C15ull);
-}
-
 FileTreeEntryList::NameKey FileTreeEntryList::keyOf(const FileTreeEntry &entry)
 {
     return {entry.parentId, entry.name.toUpper()};
 }
 
-void FileTreeEntryList::index(Iterator it)
+void FileTreeEntryList::index(Iterator it, const QString &upperName)
 {
     // Kept in list order so that the first match is the earliest record;
     // appends go to the back, a renamed record may land in the middle.
-    std::vector<Iterator> &sameName = m_byName[keyOf(it->entry)];
+    SameName &sameName = m_byName[NameKey{it->entry.parentId, upperName}];
     const auto position = std::upper_bound(
         sameName.begin(), sameName.end(), it->sequence,
         [](qint64 sequence, Iterator other) { return sequence < other->sequence; });
@@ -30,7 +25,7 @@ void FileTreeEntryList::unindex(Iterator it)
 {
     const auto bucket = m_byName.find(keyOf(it->entry));
     if (bucket != m_byName.end()) {
-        std::vector<Iterator> &sameName = bucket->second;
+        SameName &sameName = bucket.value();
         const auto position = std::find(sameName.begin(), sameName.end(), it);
         if (position != sameName.end())
             sameName.erase(position);
@@ -39,7 +34,7 @@ void FileTreeEntryList::unindex(Iterator it)
     }
     if (it->entry.item) {
         const auto byItem = m_byItem.find(it->entry.item);
-        if (byItem != m_byItem.end() && byItem->second == it)
+        if (byItem != m_byItem.end() && byItem.value() == it)
             m_byItem.erase(byItem);
     }
 }
@@ -52,8 +47,13 @@ void FileTreeEntryList::erase(Iterator it)
 
 void FileTreeEntryList::append(const FileTreeEntry &entry)
 {
+    append(entry, entry.name.toUpper());
+}
+
+void FileTreeEntryList::append(const FileTreeEntry &entry, const QString &upperName)
+{
     m_records.push_back({entry, m_nextSequence++});
-    index(std::prev(m_records.end()));
+    index(std::prev(m_records.end()), upperName);
 }
 
 void FileTreeEntryList::appendAll(FileTreeEntryList &&other)
@@ -65,18 +65,19 @@ void FileTreeEntryList::appendAll(FileTreeEntryList &&other)
     for (Record &record : other.m_records)
         record.sequence = m_nextSequence++;
     m_records.splice(m_records.end(), other.m_records);
-    if (m_byName.empty()) {
+    if (m_byName.isEmpty()) {
         m_byName = std::move(other.m_byName);
     } else {
-        for (auto &[key, records] : other.m_byName) {
-            std::vector<Iterator> &mine = m_byName[key];
-            mine.insert(mine.end(), records.begin(), records.end());
+        for (auto bucket = other.m_byName.cbegin(); bucket != other.m_byName.cend(); ++bucket) {
+            SameName &mine = m_byName[bucket.key()];
+            for (Iterator record : bucket.value())
+                mine.append(record);
         }
     }
-    if (m_byItem.empty())
+    if (m_byItem.isEmpty())
         m_byItem = std::move(other.m_byItem);
     else
-        m_byItem.merge(other.m_byItem);
+        m_byItem.insert(other.m_byItem);
     other.clear();
 }
 
@@ -90,10 +91,16 @@ void FileTreeEntryList::clear()
 FileTreeEntryMatch FileTreeEntryList::findEntry(const QString &name, qint32 type, qint64 parentId,
                                                 bool remove)
 {
-    const auto bucket = m_byName.find({parentId, name.toUpper()});
+    return findUpperName(name.toUpper(), type, parentId, remove);
+}
+
+FileTreeEntryMatch FileTreeEntryList::findUpperName(const QString &upperName, qint32 type,
+                                                    qint64 parentId, bool remove)
+{
+    const auto bucket = m_byName.find({parentId, upperName});
     if (bucket == m_byName.end())
         return {};
-    for (Iterator it : bucket->second) {
+    for (Iterator it : bucket.value()) {
         if (type != -1 && it->entry.type != type)
             continue;
         const FileTreeEntryMatch match{it->entry.id, it->sequence, it->entry.item};
@@ -107,7 +114,7 @@ FileTreeEntryMatch FileTreeEntryList::findEntry(const QString &name, qint32 type
 const FileTreeEntry *FileTreeEntryList::entryForItem(const QTreeWidgetItem *item) const
 {
     const auto found = m_byItem.find(item);
-    return found == m_byItem.end() ? nullptr : &found->second->entry;
+    return found == m_byItem.end() ? nullptr : &found.value()->entry;
 }
 
 bool FileTreeEntryList::removeByItem(const QTreeWidgetItem *item)
@@ -115,7 +122,7 @@ bool FileTreeEntryList::removeByItem(const QTreeWidgetItem *item)
     const auto found = m_byItem.find(item);
     if (found == m_byItem.end())
         return false;
-    erase(found->second);
+    erase(found.value());
     return true;
 }
 
@@ -124,9 +131,9 @@ bool FileTreeEntryList::renameByItem(const QTreeWidgetItem *item, const QString 
     const auto found = m_byItem.find(item);
     if (found == m_byItem.end())
         return false;
-    const Iterator it = found->second;
+    const Iterator it = found.value();
     unindex(it);
     it->entry.name = newName;
-    index(it);
+    index(it, newName.toUpper());
     return true;
 }

@@ -2,10 +2,11 @@
 
 #include "compilation/FileTreeEntry.h"
 
+#include <QHash>
+#include <QVarLengthArray>
+
 #include <iterator>
 #include <list>
-#include <unordered_map>
-#include <vector>
 
 // The flat list of compilation records, kept in creation order, with two
 // indexes beside it so that a name-conflict check and the removal of an
@@ -52,6 +53,9 @@ public:
     FileTreeEntryList &operator=(FileTreeEntryList &&) noexcept = default;
 
     void append(const FileTreeEntry &entry);
+    // The same with the record's name already upper-cased (callers that have
+    // it spare the conversion).
+    void append(const FileTreeEntry &entry, const QString &upperName);
     // Moves every record of `other` to the end of this list, in order, and
     // leaves `other` empty.
     void appendAll(FileTreeEntryList &&other);
@@ -67,6 +71,9 @@ public:
     // With `remove` set the record found is also taken out.
     FileTreeEntryMatch findEntry(const QString &name, qint32 type, qint64 parentId,
                                  bool remove = false);
+    // findEntry with the name already upper-cased.
+    FileTreeEntryMatch findUpperName(const QString &upperName, qint32 type, qint64 parentId,
+                                     bool remove = false);
 
     // The record describing `item`, or null.
     const FileTreeEntry *entryForItem(const QTreeWidgetItem *item) const;
@@ -81,19 +88,22 @@ private:
         qint64 parentId;
         QString upperName;
         bool operator==(const NameKey &other) const = default;
+        friend size_t qHash(const NameKey &key, size_t seed = 0) noexcept
+        {
+            return qHashMulti(seed, key.parentId, key.upperName);
+        }
     };
-    struct NameKeyHash {
-        size_t operator()(const NameKey &key) const noexcept;
-    };
+    // Almost every name is unique under its parent: one record stays inline.
+    using SameName = QVarLengthArray<Iterator, 1>;
 
     static NameKey keyOf(const FileTreeEntry &entry);
-    void index(Iterator it);
+    void index(Iterator it, const QString &upperName);
     void unindex(Iterator it);
     void erase(Iterator it);
 
     Records m_records;
     qint64 m_nextSequence = 0;
     // Records sharing a parent and an upper-cased name, in list order.
-    std::unordered_map<NameKey, std::vector<Iterator>, NameKeyHash> m_byName;
-    std::unordered_map<const QTreeWidgetItem *, Iterator> m_byItem;
+    QHash<NameKey, SameName> m_byName;
+    QHash<const QTreeWidgetItem *, Iterator> m_byItem;
 };

@@ -78,7 +78,7 @@ void additem_thread::addInputPath(QString path)
         path.chop(1);
     const QFileInfo info(path);
     const QString absolute = info.absoluteFilePath();
-    reportPath(absolute, true);
+    reportPath(absolute);
 
     DirectoryEntry entry = examinePath(absolute);
     entry.name = info.fileName();
@@ -100,20 +100,23 @@ void additem_thread::addInputPath(QString path)
     // Anything else (gone, a device, a pipe) is skipped without a word.
 }
 
-bool additem_thread::clashes(const QString &name, qint64 parentId)
+bool additem_thread::clashes(const QString &upperName, qint64 parentId, bool parentIsNew)
 {
     // Two sources of one name reaching the same folder in this very run
-    // clash too: the disc could not hold both.
-    return fileTreeEntries.findEntry(name, -1, parentId).found()
-        || pendingRecords.findEntry(name, -1, parentId).found();
+    // clash too: the disc could not hold both. A folder built in this run
+    // has no children in the compilation yet.
+    if (!parentIsNew && fileTreeEntries.findUpperName(upperName, -1, parentId).found())
+        return true;
+    return pendingRecords.findUpperName(upperName, -1, parentId).found();
 }
 
 CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QString &sourceDir,
                                           CompilationItem *parent, const QString &shownName)
 {
     const qint64 parentId = parent ? parent->id() : targetId;
+    const QString upperName = entry.name.toUpper();
     const QString shown = shownName.isEmpty() ? entry.name : shownName;
-    if (clashes(shown, parentId)) {
+    if (clashes(shownName.isEmpty() ? upperName : shownName.toUpper(), parentId, parent)) {
         waitForStopAfterConflict(shown);
         return nullptr;
     }
@@ -122,6 +125,7 @@ CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QSt
     data.type = isFolder ? ItemTypeFolder : ItemTypeFile;
     data.id = nextItemId;
     data.name = entry.name;
+    data.upperName = upperName;
     data.sourceDir = sourceDir;
     data.size = isFolder ? 0 : entry.size;
     data.modifiedMsecs = entry.modifiedMsecs;
@@ -129,7 +133,8 @@ CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QSt
     auto *item = new CompilationItem(data);
 
     pendingRecords.append(
-        FileTreeEntry{data.id, parentId, data.type, data.name, data.sourceDir, data.size, item});
+        FileTreeEntry{data.id, parentId, data.type, data.name, data.sourceDir, data.size, item},
+        upperName);
     ++nextItemId;
     if (parent)
         parent->addChild(item);
@@ -155,8 +160,7 @@ void additem_thread::addFolderContents(const QString &folderPath, CompilationIte
     for (const DirectoryEntry &entry : entries) {
         if (stopRequested)
             break;
-        const QString path = childPath(folderPath, entry.name);
-        reportPath(path, false);
+        reportPath(folderPath, entry.name);
         if (!entry.nameIsValid) {
             emit writeIntoLogView(
                 1, tr("Skipped %1: its name is not valid in this system's character encoding")
@@ -167,7 +171,7 @@ void additem_thread::addFolderContents(const QString &folderPath, CompilationIte
             addEntry(entry, folderPath, parent);
         } else if (entry.kind == DirectoryEntry::Kind::Folder) {
             if (CompilationItem *folder = addEntry(entry, folderPath, parent))
-                addFolderContents(path, folder);
+                addFolderContents(childPath(folderPath, entry.name), folder);
         }
     }
     foldersOnPath.remove(identity);
@@ -180,12 +184,17 @@ void additem_thread::waitForStopAfterConflict(const QString &name)
         msleep(50);
 }
 
-void additem_thread::reportPath(const QString &path, bool always)
+void additem_thread::reportPath(const QString &path)
 {
-    if (!always && sinceReport.isValid() && sinceReport.elapsed() < kReportIntervalMs)
-        return;
     emit addingItem(displayPath(path));
     sinceReport.restart();
+}
+
+void additem_thread::reportPath(const QString &folder, const QString &name)
+{
+    if (sinceReport.isValid() && sinceReport.elapsed() < kReportIntervalMs)
+        return;
+    reportPath(childPath(folder, name));
 }
 
 void additem_thread::undo()

@@ -52,9 +52,12 @@ private:
     CompilationItem *addEntry(const DirectoryEntry &entry, const QString &sourceDir,
                               CompilationItem *parent, const QString &shownName = QString());
     void addFolderContents(const QString &folderPath, CompilationItem *parent);
-    bool clashes(const QString &name, qint64 parentId);
+    bool clashes(const QString &upperName, qint64 parentId, bool parentIsNew);
     void waitForStopAfterConflict(const QString &name);
-    void reportPath(const QString &path, bool always);
+    // Shows a path in the progress window: an input path always, a folder's
+    // entry at most every few dozen milliseconds.
+    void reportPath(const QString &path);
+    void reportPath(const QString &folder, const QString &name);
     void undo();
     void destroyCounting(QTreeWidgetItem *item);
 
