@@ -200,9 +200,7 @@ void additem_thread::reportPath(const QString &folder, const QString &name)
 void additem_thread::undo()
 {
     emit setProgressBarVisible();
-    lastPercent = -1;
-    processed = 0;
-    pendingTotal = pendingRecords.size();
+    progress.start(pendingRecords.size());
     for (QTreeWidgetItem *item : std::as_const(newTopLevelItems))
         destroyCounting(item);
     newTopLevelItems.clear();
@@ -215,11 +213,6 @@ void additem_thread::destroyCounting(QTreeWidgetItem *item)
     for (QTreeWidgetItem *child : item->takeChildren())
         destroyCounting(child);
     delete item;
-    ++processed;
-    const int percent =
-        pendingTotal > 0 ? int(100.0 - (100.0 / double(pendingTotal)) * double(processed)) : 0;
-    if (percent != lastPercent) {
-        lastPercent = percent;
-        emit setProgressBarProc(percent);
-    }
+    if (const auto percent = progress.step())
+        emit setProgressBarProc(*percent);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "compilation/CountdownProgress.h"
 #include "compilation/FileTreeEntryList.h"
 
 #include <QElapsedTimer>
@@ -68,9 +69,7 @@ private:
     QList<QTreeWidgetItem *> newTopLevelItems;
     FileTreeEntryList pendingRecords;
     qint64 idAtStart = 0;
-    int lastPercent = -1;
-    qint64 processed = 0;
-    qint64 pendingTotal = 0;
+    CountdownProgress progress;
     QElapsedTimer sinceReport;
     // Folders on the path being walked (device, inode): a folder met again
     // below itself is not entered, so a loop in the file system ends.

@@ -14,9 +14,7 @@ delitem_thread::~delitem_thread()
 
 void delitem_thread::run()
 {
-    lastPercent = -1;
-    processed = 0;
-    entryTotal = fileTreeEntries.size();
+    progress.start(fileTreeEntries.size());
     for (QTreeWidgetItem *item : std::as_const(items))
         removeCounting(item);
     items.clear();
@@ -29,11 +27,6 @@ void delitem_thread::removeCounting(QTreeWidgetItem *item)
         removeCounting(child);
     fileTreeEntries.removeByItem(item);
     delete item;
-    ++processed;
-    const int percent =
-        entryTotal > 0 ? int(100.0 - (100.0 / double(entryTotal)) * double(processed)) : 0;
-    if (percent != lastPercent) {
-        lastPercent = percent;
-        emit setProgressBarProc(percent);
-    }
+    if (const auto percent = progress.step())
+        emit setProgressBarProc(*percent);
 }

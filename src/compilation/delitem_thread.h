@@ -1,5 +1,7 @@
 #pragma once
 
+#include "compilation/CountdownProgress.h"
+
 #include <QList>
 #include <QThread>
 
@@ -27,7 +29,5 @@ private:
     void removeCounting(QTreeWidgetItem *item);
 
     QList<QTreeWidgetItem *> items;
-    int lastPercent = -1;
-    qint64 processed = 0;
-    qint64 entryTotal = 0;
+    CountdownProgress progress;
 };

@@ -1,4 +1,5 @@
 #include "compilation/Compilation.h"
+#include "compilation/CountdownProgress.h"
 #include "compilation/ItemColumns.h"
 #include "compilation/SizeText.h"
 
@@ -62,6 +63,8 @@ private slots:
     void sortingPutsFoldersFirstAndStaysOff();
     void identifiersContinueAfterRemoval();
     void rootItemSetUp();
+    void countdownProgress_data();
+    void countdownProgress();
 };
 
 void TestCompilationModel::init()
@@ -317,6 +320,31 @@ void TestCompilationModel::rootItemSetUp()
     QCOMPARE(root->data(ColumnSize, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
     QVERIFY(root->isExpanded());
     QCOMPARE(view.currentItem(), root);
+}
+
+void TestCompilationModel::countdownProgress_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<int>("steps");
+    QTest::addColumn<QList<int>>("reported");
+    QTest::newRow("clearing four") << qint64(4) << 4 << QList<int>{75, 50, 25, 0};
+    QTest::newRow("a quarter of eight") << qint64(8) << 2 << QList<int>{87, 75};
+    QTest::newRow("repeats are not reported") << qint64(300) << 4 << QList<int>{99, 98};
+    QTest::newRow("nothing to count") << qint64(0) << 2 << QList<int>{0};
+}
+
+void TestCompilationModel::countdownProgress()
+{
+    QFETCH(qint64, total);
+    QFETCH(int, steps);
+    CountdownProgress progress;
+    progress.start(total);
+    QList<int> reported;
+    for (int i = 0; i < steps; ++i) {
+        if (const auto percent = progress.step())
+            reported << *percent;
+    }
+    QTEST(reported, "reported");
 }
 
 QTEST_MAIN(TestCompilationModel)
