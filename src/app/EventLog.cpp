@@ -1,5 +1,7 @@
 #include "app/EventLog.h"
 
+#include "platform/SafeWrite.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QLocale>
@@ -51,7 +53,8 @@ QString writeLogFile(const QStringList &lines, const QStringList &candidates)
         QSaveFile file(path);
         if (!file.open(QIODevice::WriteOnly))
             continue;
-        if (file.write(contents) == contents.size() && file.commit())
+        file.write(contents);
+        if (platform::commitComplete(file, contents.size()))
             return path;
     }
     return QString();

@@ -4,6 +4,7 @@
 #include "compilation/CompilationItem.h"
 #include "compilation/DirectoryListing.h"
 #include "compilation/DisplayPath.h"
+#include "compilation/ItemDestruction.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -201,18 +202,10 @@ void additem_thread::undo()
 {
     emit setProgressBarVisible();
     progress.start(pendingRecords.size());
-    for (QTreeWidgetItem *item : std::as_const(newTopLevelItems))
-        destroyCounting(item);
-    newTopLevelItems.clear();
+    destroyItems(std::exchange(newTopLevelItems, {}), [this](QTreeWidgetItem *) {
+        if (const auto percent = progress.step())
+            emit setProgressBarProc(*percent);
+    });
     pendingRecords.clear();
     nextItemId = idAtStart;
-}
-
-void additem_thread::destroyCounting(QTreeWidgetItem *item)
-{
-    for (QTreeWidgetItem *child : item->takeChildren())
-        destroyCounting(child);
-    delete item;
-    if (const auto percent = progress.step())
-        emit setProgressBarProc(*percent);
 }

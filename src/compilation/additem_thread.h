@@ -60,7 +60,6 @@ private:
     void reportPath(const QString &path);
     void reportPath(const QString &folder, const QString &name);
     void undo();
-    void destroyCounting(QTreeWidgetItem *item);
 
     std::atomic<bool> stopRequested{false};
     QStringList inputPaths;

@@ -1,6 +1,7 @@
 #include "compilation/delitem_thread.h"
 
 #include "compilation/Compilation.h"
+#include "compilation/ItemDestruction.h"
 
 #include <QTreeWidgetItem>
 
@@ -15,18 +16,10 @@ delitem_thread::~delitem_thread()
 void delitem_thread::run()
 {
     progress.start(fileTreeEntries.size());
-    for (QTreeWidgetItem *item : std::as_const(items))
-        removeCounting(item);
-    items.clear();
+    destroyItems(std::exchange(items, {}), [this](QTreeWidgetItem *item) {
+        fileTreeEntries.removeByItem(item);
+        if (const auto percent = progress.step())
+            emit setProgressBarProc(*percent);
+    });
     emit delItemFromFileTreeFinished();
-}
-
-void delitem_thread::removeCounting(QTreeWidgetItem *item)
-{
-    for (QTreeWidgetItem *child : item->takeChildren())
-        removeCounting(child);
-    fileTreeEntries.removeByItem(item);
-    delete item;
-    if (const auto percent = progress.step())
-        emit setProgressBarProc(*percent);
 }

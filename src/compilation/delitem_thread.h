@@ -26,8 +26,6 @@ protected:
     void run() override;
 
 private:
-    void removeCounting(QTreeWidgetItem *item);
-
     QList<QTreeWidgetItem *> items;
     CountdownProgress progress;
 };

@@ -27,6 +27,14 @@ QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QStr
     return QFileDialog::getOpenFileNames(parent, caption, directory, filter, nullptr, options);
 }
 
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
+                        const QString &filter, QFileDialog::Options options)
+{
+    if (auto answer = takeQueued())
+        return answer->value(0);
+    return QFileDialog::getOpenFileName(parent, caption, directory, filter, nullptr, options);
+}
+
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
                         const QString &filter, QFileDialog::Options options)
 {

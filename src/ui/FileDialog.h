@@ -9,6 +9,8 @@ namespace FileDialog {
 
 QStringList getOpenFileNames(QWidget *parent, const QString &caption, const QString &directory,
                              const QString &filter, QFileDialog::Options options = {});
+QString getOpenFileName(QWidget *parent, const QString &caption, const QString &directory,
+                        const QString &filter, QFileDialog::Options options = {});
 QString getSaveFileName(QWidget *parent, const QString &caption, const QString &directory,
                         const QString &filter, QFileDialog::Options options = {});
 // A folder; with `acceptLabel` set, the framework's own dialog is used with

@@ -7,7 +7,7 @@
 namespace MessageBox {
 namespace {
 
-std::optional<Button> queuedAnswer;
+QList<Button> queuedAnswers;
 Shown lastBox;
 
 std::optional<bool> environmentAnswer()
@@ -48,11 +48,8 @@ std::optional<Button> answerWithoutShowing(QMessageBox::Icon icon, const QString
                                            const QString &text, Buttons buttons)
 {
     lastBox = {title, text, icon};
-    if (queuedAnswer) {
-        const Button answer = *queuedAnswer;
-        queuedAnswer.reset();
-        return answer;
-    }
+    if (!queuedAnswers.isEmpty())
+        return queuedAnswers.takeFirst();
     if (const auto yes = environmentAnswer()) {
         const QByteArray line = unattendedLine(title, text).toLocal8Bit() + '\n';
         std::fputs(line.constData(), stderr);
@@ -87,7 +84,7 @@ Button withPixmap(QWidget *parent, const QPixmap &pixmap, const QString &title,
 
 void setNextAnswer(Button answer)
 {
-    queuedAnswer = answer;
+    queuedAnswers.append(answer);
 }
 
 Shown lastShown()

@@ -44,7 +44,8 @@ inline Button question(QWidget *parent, const QString &title, const QString &tex
 Button withPixmap(QWidget *parent, const QPixmap &pixmap, const QString &title,
                   const QString &text);
 
-// The answer the next box gets without being shown (tests).
+// The answer the next box gets without being shown (tests); several calls
+// queue answers for the boxes that follow, in order.
 void setNextAnswer(Button answer);
 
 // The title and text of the most recent box, shown or answered (tests).

@@ -3,6 +3,7 @@
 #include "app/EventLog.h"
 #include "app/Manual.h"
 #include "app/Operations.h"
+#include "collections/load_thread.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/additem_thread.h"
 #include "compilation/delitem_thread.h"
@@ -54,6 +55,7 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     waitForm_ = new wait_form(this);
     connect(waitForm_, &wait_form::needStopOperation, this, &qorvPellandra::needStopOperation);
     createWorkers();
+    createCollectionWorkers();
 
     createStatusBarLabels();
     ui.splitter->setSizes({600, 200});
@@ -236,6 +238,9 @@ void qorvPellandra::needStopOperation()
     case OperationAddDropped:
         addItemThread->requestStop();
         break;
+    case OperationLoadCollection:
+        loadThread->requestStop();
+        break;
     default:
         // Removing items cannot be stopped; the other operations come with
         // their workers.
@@ -271,16 +276,6 @@ void qorvPellandra::notBuiltYet(const QString &what)
 void qorvPellandra::refreshDevices()
 {
     notBuiltYet(tr("Looking for recorders"));
-}
-
-void qorvPellandra::loadTree()
-{
-    notBuiltYet(tr("Loading collections"));
-}
-
-void qorvPellandra::saveTree()
-{
-    notBuiltYet(tr("Saving collections"));
 }
 
 void qorvPellandra::openContextMenuRequested(const QPoint &position)

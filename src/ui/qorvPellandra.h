@@ -10,6 +10,8 @@ class QLabel;
 class QMenu;
 class additem_thread;
 class delitem_thread;
+class load_thread;
+class save_thread;
 class myTreeWidget;
 class wait_form;
 
@@ -32,6 +34,7 @@ public:
     QLabel *totalsLabel() const { return totalsLabel_; }
     additem_thread *addWorker() const { return addItemThread; }
     delitem_thread *removeWorker() const { return delItemThread; }
+    load_thread *loadWorker() const { return loadThread; }
 
 public slots:
     void writeIntoLogView(int level, QString text);
@@ -60,6 +63,8 @@ public slots:
     void hasConflict(QString name);
     void additemToFileTreeFinished(QTreeWidgetItem *target);
     void delItemFromFileTreeFinished();
+    void saveItemFromFileTreeFinished(int result);
+    void loadItemToFileTreeFinished(QTreeWidgetItem *target, int result);
     // Enables the compilation actions that fit the selection.
     void itemSelectionChanged();
     // Keeps 240 pixels of the compilation header for the columns after the first.
@@ -84,6 +89,9 @@ private:
     QTreeWidgetItem *currentTargetFolder() const;
     void startAdd(int operation, const QStringList &paths, QTreeWidgetItem *target);
     void closeWaitForm();
+    void createCollectionWorkers();
+    // Loads `collectionPath` into the root (the compilation is empty by now).
+    void startLoad();
 
     Ui::qorvPellandraClass ui;
     QFileIconProvider iconProvider;
@@ -93,6 +101,9 @@ private:
     QLabel *noticeLabel = nullptr;
     additem_thread *addItemThread = nullptr;
     delitem_thread *delItemThread = nullptr;
+    save_thread *saveThread = nullptr;
+    load_thread *loadThread = nullptr;
+    QString collectionPath;
     QMenu *contextMenu = nullptr;
     QMenu *addFolderMenu = nullptr;
     QMenu *aboutMenu = nullptr;

@@ -207,6 +207,10 @@ void qorvPellandra::delItemFromFileTreeFinished()
         view->setCurrentItem(rootItem());
     else
         itemSelectionChanged();
+    if (currentOperation == OperationLoadCollection) {
+        startLoad();
+        return;
+    }
     currentOperation = OperationIdle;
     updateTotals(totalsLabel_);
 }

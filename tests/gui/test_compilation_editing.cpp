@@ -13,6 +13,7 @@
 #include "ui/MessageBox.h"
 #include "ui/qorvPellandra.h"
 #include "ui/wait_form.h"
+#include "support/Fixtures.h"
 
 #include <QAction>
 #include <QLabel>
@@ -25,22 +26,13 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+using fixtures::childNames;
+
 namespace {
 
 void writeFile(const QString &path, qint64 size)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray(size, 'x'));
-}
-
-QStringList childNames(const QTreeWidgetItem *item)
-{
-    QStringList names;
-    for (int i = 0; i < item->childCount(); ++i)
-        names << item->child(i)->text(ColumnName);
-    return names;
+    QVERIFY(fixtures::writeFile(path, size));
 }
 
 QTreeWidgetItem *childNamed(const QTreeWidgetItem *item, const QString &name)
@@ -114,8 +106,7 @@ void TestCompilationEditing::cleanup()
 
 void TestCompilationEditing::waitIdle()
 {
-    QTRY_COMPARE_WITH_TIMEOUT(currentOperation, int(OperationIdle), 30000);
-    QVERIFY(!window->waitForm()->isVisible());
+    QVERIFY(fixtures::waitIdle(window));
 }
 
 void TestCompilationEditing::drop(const QStringList &paths, QTreeWidgetItem *target)

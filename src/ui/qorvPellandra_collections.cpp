@@ -1,0 +1,144 @@
+// The main window's collection files: saving the compilation and loading one
+// back.
+
+#include "ui/qorvPellandra.h"
+
+#include "app/Operations.h"
+#include "app/StartupState.h"
+#include "collections/load_thread.h"
+#include "collections/save_thread.h"
+#include "compilation/Compilation.h"
+#include "compilation/myTreeWidget.h"
+#include "ui/FileDialog.h"
+#include "ui/MessageBox.h"
+#include "ui/wait_form.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString collectionFilter()
+{
+    return QCoreApplication::translate("qorvPellandra", "Burn collection (*.cdb)");
+}
+
+QFileDialog::Options collectionDialogOptions()
+{
+    return isWinPE ? QFileDialog::DontUseNativeDialog : QFileDialog::Options();
+}
+
+} // namespace
+
+void qorvPellandra::createCollectionWorkers()
+{
+    saveThread = new save_thread(this);
+    connect(saveThread, &save_thread::saveItemFromFileTreeFinished, this,
+            &qorvPellandra::saveItemFromFileTreeFinished);
+    connect(saveThread, &save_thread::setProgressBarProc, this,
+            &qorvPellandra::setProgressBarProc_waitForm);
+
+    loadThread = new load_thread(this);
+    connect(loadThread, &load_thread::loadItemToFileTreeFinished, this,
+            &qorvPellandra::loadItemToFileTreeFinished);
+    connect(loadThread, &load_thread::addingItem, this, &qorvPellandra::addingItem);
+    connect(loadThread, &load_thread::setProgressBarVisible, this,
+            &qorvPellandra::setProgressBarVisible_waitForm);
+    connect(loadThread, &load_thread::setProgressBarProc, this,
+            &qorvPellandra::setProgressBarProc_waitForm);
+    connect(loadThread, &load_thread::writeIntoLogView, this, &qorvPellandra::writeIntoLogView);
+}
+
+void qorvPellandra::saveTree()
+{
+    const QString fileName = FileDialog::getSaveFileName(this, tr("Save File As"), lastUsedDirectory,
+                                                         collectionFilter(),
+                                                         collectionDialogOptions());
+    if (fileName.isEmpty())
+        return;
+    currentOperation = OperationSaveCollection;
+    lastUsedDirectory = QFileInfo(fileName).path();
+    setTitles_waitForm(tr("Saving Items to a File"), QString());
+    waitForm_->prepare(false);
+    waitForm_->show();
+    saveThread->prepare(rootItem(), fileName);
+    saveThread->start(QThread::InheritPriority);
+}
+
+void qorvPellandra::saveItemFromFileTreeFinished(int result)
+{
+    closeWaitForm();
+    currentOperation = OperationIdle;
+    const QString shown = QDir::toNativeSeparators(QFileInfo(saveThread->fileNameSaved()).filePath());
+    switch (result) {
+    case save_thread::Saved:
+        MessageBox::information(this, tr("Info"), tr("Successfully saved to:\n%1").arg(shown));
+        break;
+    case save_thread::NameDoesNotFit:
+        MessageBox::critical(this, tr("Error"),
+                             tr("Cannot save to:\n%1\n\nThe name of %2 holds a line break, which a "
+                                "collection file cannot keep. Nothing was written.")
+                                 .arg(shown, saveThread->unfitItem()));
+        break;
+    default:
+        MessageBox::critical(this, tr("Error"), tr("Cannot save to:\n%1").arg(shown));
+        break;
+    }
+}
+
+void qorvPellandra::loadTree()
+{
+    collectionPath.clear();
+    collectionPath = FileDialog::getOpenFileName(this, tr("Open File"), lastUsedDirectory,
+                                                 collectionFilter(), collectionDialogOptions());
+    if (collectionPath.isEmpty())
+        return;
+    lastUsedDirectory = QFileInfo(collectionPath).path();
+    if (rootItem()->childCount() == 0) {
+        startLoad();
+        return;
+    }
+    if (MessageBox::question(this, tr("Current File Tree will be cleared"),
+                             tr("Are you sure you want to clear the File Tree?"))
+        == QMessageBox::No)
+        return;
+    currentOperation = OperationLoadCollection;
+    delItemFromFileTree();
+}
+
+void qorvPellandra::startLoad()
+{
+    currentOperation = OperationLoadCollection;
+    setTitles_waitForm(tr("Adding items to the File Tree"), QString());
+    waitForm_->prepare(true);
+    waitForm_->show();
+    loadThread->prepare(collectionPath, rootItem());
+    loadThread->start(QThread::InheritPriority);
+}
+
+void qorvPellandra::loadItemToFileTreeFinished(QTreeWidgetItem *target, int result)
+{
+    const QList<QTreeWidgetItem *> items = loadThread->takeNewTopLevelItems();
+    if (result != load_thread::CannotRead && !items.isEmpty()) {
+        target->addChildren(items);
+        sortCompilation(view);
+        updateTotals(totalsLabel_);
+    }
+    closeWaitForm();
+    currentOperation = OperationIdle;
+    itemSelectionChanged();
+    if (loadThread->wasStopped())
+        return;
+
+    const QString shown = QDir::toNativeSeparators(collectionPath);
+    if (result == load_thread::CannotRead) {
+        MessageBox::critical(this, tr("Error"), tr("Cannot load from:\n%1").arg(shown));
+        return;
+    }
+    if (result == load_thread::FilesMissing) {
+        commandLineRequests.exitIfOkRequested = false;
+        MessageBox::warning(this, tr("Warning"), tr("Some files were not found"));
+    } else {
+        MessageBox::information(this, tr("Info"), tr("Successfully loaded from:\n%1").arg(shown));
+    }
+}

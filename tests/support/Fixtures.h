@@ -1,0 +1,53 @@
+#pragma once
+
+// Small helpers shared by the GUI tests that work on real temporary trees.
+
+#include "app/Operations.h"
+#include "compilation/ItemColumns.h"
+#include "ui/qorvPellandra.h"
+#include "ui/wait_form.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTest>
+#include <QTreeWidgetItem>
+
+namespace fixtures {
+
+inline bool writeFile(const QString &path, qint64 size)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(QByteArray(size, 'x')) == size;
+}
+
+inline QStringList childNames(const QTreeWidgetItem *item)
+{
+    QStringList names;
+    for (int i = 0; i < item->childCount(); ++i)
+        names << item->child(i)->text(ColumnName);
+    return names;
+}
+
+// The compilation below `item` as indented lines ("name" or "name/" for folders).
+inline QStringList outline(const QTreeWidgetItem *item, const QString &indent = QString())
+{
+    QStringList lines;
+    for (int i = 0; i < item->childCount(); ++i) {
+        const QTreeWidgetItem *child = item->child(i);
+        const bool folder = child->text(ColumnType) == QLatin1String("1");
+        lines << indent + child->text(ColumnName) + (folder ? QStringLiteral("/") : QString());
+        lines << outline(child, indent + QStringLiteral("  "));
+    }
+    return lines;
+}
+
+// Waits until the long operation in progress has finished.
+inline bool waitIdle(qorvPellandra *window)
+{
+    return QTest::qWaitFor([] { return currentOperation == OperationIdle; }, 30000)
+        && !window->waitForm()->isVisible();
+}
+
+} // namespace fixtures
