@@ -28,7 +28,7 @@ KeyParts splitKeyPath(const QString &keyPath)
 QSettings settingsFor(const QString &keyPath)
 {
     const KeyParts key = splitKeyPath(keyPath);
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, key.organisation, key.application);
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, key.organisation, key.application);
 }
 
 const QLatin1String kDwordPrefix("dword:");

@@ -3,6 +3,7 @@
 #include "app/EventLog.h"
 #include "app/Manual.h"
 #include "app/Operations.h"
+#include "app/Settings.h"
 #include "collections/load_thread.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/additem_thread.h"
@@ -61,6 +62,7 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     ui.splitter->setSizes({600, 200});
     ui.comboBox_4->setCurrentIndex(2);
     ui.lineEdit->setText(QString());
+    loadOptions();
 
     commandLinePending = true;
     firstScan = true;
@@ -74,7 +76,21 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     logEngineWarnings();
 }
 
-qorvPellandra::~qorvPellandra() = default;
+qorvPellandra::~qorvPellandra()
+{
+    saveSettings(settings);
+}
+
+void qorvPellandra::loadOptions()
+{
+    settings = loadSettings(isNtPlatform, commandLineRequests.actions, QDate::currentDate());
+    const int override = commandLineRequests.fileSystemOverride;
+    if (override == 0 || override == 1)
+        settings.filesystem = override;
+    on_comboBox_5_currentIndexChanged(settings.filesystem);
+    if (unsigned(settings.transport) < unsigned(ui.comboBox_4->count()))
+        ui.comboBox_4->setCurrentIndex(settings.transport);
+}
 
 QAction *qorvPellandra::makeAction(const QString &objectName, const QString &text, const char *icon,
                                    const QString &shortcut, void (qorvPellandra::*slot)())

@@ -67,6 +67,17 @@ public slots:
     void loadItemToFileTreeFinished(QTreeWidgetItem *target, int result);
     // Enables the compilation actions that fit the selection.
     void itemSelectionChanged();
+    // Option controls: each keeps its setting.
+    void on_comboBox_5_currentIndexChanged(int index);
+    void on_comboBox_4_currentIndexChanged(int index);
+    void on_comboBox_2_currentIndexChanged(int index);
+    void on_checkBox_stateChanged(int state);
+    void on_checkBox_6_stateChanged(int state);
+    void on_checkBox_2_stateChanged(int state);
+    void on_checkBox_4_stateChanged(int state);
+    void on_checkBox_5_stateChanged(int state);
+    void on_lineEdit_textChanged(const QString &text);
+
     // Keeps 240 pixels of the compilation header for the columns after the first.
     void treeWidgetHeader_geometriesChanged(int logicalIndex, int oldSize, int newSize);
 
@@ -83,6 +94,9 @@ private:
     void logEngineWarnings();
     void notBuiltYet(const QString &what);
     void createWorkers();
+    // Settings from the store and the command line (the controls show them
+    // after the first completed scan).
+    void loadOptions();
     QTreeWidgetItem *rootItem() const;
     // The folder that receives new items: the current item, its folder when
     // it is a file, the root when nothing is current.
@@ -122,6 +136,8 @@ private:
     QAction *loadCollectionAction = nullptr;
     QAction *saveCollectionAction = nullptr;
 
+    // The root once the first completed scan has set it up; null before.
+    QTreeWidgetItem *fileTreeRoot = nullptr;
     bool commandLinePending = false;
     bool firstScan = false;
 };

@@ -1,6 +1,8 @@
 // The main window's layout and event view, headless.
 
 #include "app/EventLog.h"
+#include "app/Settings.h"
+#include "app/StartupState.h"
 #include "compilation/myTreeWidget.h"
 #include "ui/qorvPellandra.h"
 
@@ -40,6 +42,9 @@ private slots:
     void logLineKeepsPercentSequences();
     void logFileBytesAndOverwrite();
     void logFileFallsBackWhenTheProgramFolderIsNotWritable();
+
+    void testModeDisablesVerify();
+    void optionsAreSavedWhenTheWindowGoes();
 
     void screenshot();
 
@@ -247,6 +252,41 @@ void TestMainWindow::logFileFallsBackWhenTheProgramFolderIsNotWritable()
     QCOMPARE(eventlog::writeLogFile({QStringLiteral("line")}, candidates), fallback);
     QCOMPARE(eventlog::writeLogFile({QStringLiteral("line")}, {QStringLiteral("/proc/x.log")}),
              QString());
+}
+
+void TestMainWindow::testModeDisablesVerify()
+{
+    const Ui::qorvPellandraClass &ui = window->form();
+    ui.checkBox_4->setChecked(true);
+    ui.checkBox_2->setChecked(true);
+    QVERIFY(!ui.checkBox_4->isEnabled());
+    QVERIFY(ui.checkBox_4->isChecked());
+    QCOMPARE(settings.burnTest, 2);
+    ui.checkBox_2->setChecked(false);
+    QVERIFY(ui.checkBox_4->isEnabled());
+    QCOMPARE(settings.burnTest, 0);
+}
+
+void TestMainWindow::optionsAreSavedWhenTheWindowGoes()
+{
+    const Ui::qorvPellandraClass &ui = window->form();
+    ui.checkBox->setChecked(true);
+    ui.comboBox_5->setCurrentIndex(0);
+    ui.lineEdit->setText(QStringLiteral("Holiday"));
+    QCOMPARE(settings.erase, 2);
+    delete window;
+    window = nullptr;
+    const Settings stored = loadSettings(true, {}, QDate::currentDate());
+    QCOMPARE(stored.erase, 2);
+    QCOMPARE(stored.filesystem, 0);
+    QCOMPARE(stored.label, QStringLiteral("Holiday"));
+
+    // The command line's file system wins over the stored one for the run.
+    commandLineRequests.fileSystemOverride = 1;
+    window = new qorvPellandra;
+    QCOMPARE(settings.filesystem, 1);
+    QCOMPARE(settings.erase, 2);
+    commandLineRequests.fileSystemOverride = -1;
 }
 
 void TestMainWindow::screenshot()
