@@ -1,4 +1,5 @@
 #include "app/Operations.h"
 
 int currentOperation = OperationIdle;
+bool scanRunning = false;
 QString lastUsedDirectory;

@@ -19,6 +19,8 @@ enum Operation {
 };
 
 extern int currentOperation;
+// A recorder scan is running; further scan requests are ignored.
+extern bool scanRunning;
 // Where the add, save and load dialogs open; the folder of the last choice.
 // Not kept between runs.
 extern QString lastUsedDirectory;

@@ -5,12 +5,45 @@
 #include "engine/DiscEngine.h"
 
 #include "engine/EngineState.h"
+#include "engine/Handles.h"
 #include "engine/LibburnRuntime.h"
 
 #include <QCoreApplication>
 #include <cstring>
 
 using engine::notAvailable;
+
+namespace {
+
+QString noRecorderText()
+{
+    return QCoreApplication::translate("DiscEngine", "The recorder is not open");
+}
+
+int fail(char *message, int messageSize, const QString &text)
+{
+    engine::writeMessage(message, messageSize, text);
+    return -1;
+}
+
+int openDevice(const std::optional<engine::RecorderId> &id, bool probe, DiscEngineHandle *device,
+               char *message, int messageSize, int *status)
+{
+    if (device)
+        *device = nullptr;
+    if (status)
+        *status = 0;
+    QString error = QCoreApplication::translate("DiscEngine", "There is no such recorder");
+    std::unique_ptr<engine::Recorder> recorder = id ? engine::openRecorder(*id, probe, error) : nullptr;
+    if (!recorder)
+        return fail(message, messageSize, error);
+    auto *handle = new engine::DeviceHandle;
+    handle->recorder = std::move(recorder);
+    *device = handle;
+    return 0;
+}
+
+} // namespace
 
 int DiscEngine_UpStartEx()
 {
@@ -30,105 +63,160 @@ int DiscEngine_UpStartEx()
     if (!virtualFile.isEmpty()) {
         engine::VirtualDriveConfig config = engine::loadVirtualDriveConfig(virtualFile);
         engineState.virtualDrives = config.drives;
+        engineState.virtualState.resize(config.drives.size());
         engineState.startupWarnings.append(config.warnings);
     }
     return 0;
 }
 
-int DiscEngine_FindDevice(int, int, DiscEngineCallback, void *)
+int DiscEngine_FindDevice(int, int, DiscEngineCallback callback, void *context)
 {
-    return notAvailable(nullptr, 0, "DiscEngine_FindDevice");
+    for (const engine::RecorderId &id : engine::recordersForTransport(1)) {
+        std::array<unsigned char, 5> address = engine::addressOf(id);
+        if (callback)
+            callback(DISCENGINE_EVENT_DEVICE_FOUND, context, address.data(), nullptr);
+    }
+    return 0;
 }
 
 int DiscEngine_CdvdVadiduGrabber_Create(DiscEngineHandle *device, char *message, int messageSize,
-                                        int *, unsigned char *, DiscEngineCallback, void *,
-                                        unsigned char, unsigned char, unsigned char,
-                                        unsigned char, int)
+                                        int *status, unsigned char *, DiscEngineCallback, void *,
+                                        unsigned char port, unsigned char bus,
+                                        unsigned char target, unsigned char lun, int probe)
 {
-    if (device)
-        *device = nullptr;
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_Create");
+    return openDevice(engine::recorderAt(port, bus, target, lun), probe != 0, device, message,
+                      messageSize, status);
 }
 
 int DiscEngine_CdvdVadiduGrabber_CreateEx(DiscEngineHandle *device, char *message, int messageSize,
-                                          int *, unsigned char *, DiscEngineCallback, void *,
-                                          const char *, int)
+                                          int *status, unsigned char *, DiscEngineCallback, void *,
+                                          const char *deviceName, int probe)
 {
-    if (device)
-        *device = nullptr;
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_CreateEx");
+    return openDevice(engine::recorderNamed(QString::fromLocal8Bit(deviceName)), probe != 0, device,
+                      message, messageSize, status);
 }
 
 int DiscEngine_CdvdVadiduGrabber_CreateExEx(DiscEngineHandle *device, char *message,
-                                            int messageSize, int *, unsigned char *,
-                                            DiscEngineCallback, void *, const char16_t *, int, int)
+                                            int messageSize, int *status, unsigned char *,
+                                            DiscEngineCallback, void *, const char16_t *deviceName,
+                                            int exclusive, int)
 {
-    if (device)
-        *device = nullptr;
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_CreateExEx");
+    return openDevice(engine::recorderNamed(QString::fromUtf16(deviceName)), exclusive == 0, device,
+                      message, messageSize, status);
 }
 
-int DiscEngine_CdvdVadiduGrabber_GetDeviceInformation(DiscEngineHandle, char *vendor,
+int DiscEngine_CdvdVadiduGrabber_GetDeviceInformation(DiscEngineHandle device, char *vendor,
                                                       char *product, char *revision,
                                                       std::uint32_t *bufferSize)
 {
-    for (char *text : {vendor, product, revision}) {
-        if (text)
-            text[0] = '\0';
-    }
+    engine::Recorder *recorder = engine::recorderOf(device);
+    const engine::DeviceInformation info = recorder ? recorder->information()
+                                                    : engine::DeviceInformation{};
+    engine::writeMessage(vendor, DISCENGINE_TEXT_SIZE, info.vendor);
+    engine::writeMessage(product, DISCENGINE_TEXT_SIZE, info.product);
+    engine::writeMessage(revision, DISCENGINE_TEXT_SIZE, info.revision);
     if (bufferSize)
-        *bufferSize = 0;
-    return notAvailable(nullptr, 0, "DiscEngine_CdvdVadiduGrabber_GetDeviceInformation");
+        *bufferSize = info.bufferSizeKiB;
+    return recorder ? 0 : -1;
 }
 
-int DiscEngine_GetDeviceNameByDeviceAddress(unsigned char, unsigned char, unsigned char,
-                                            unsigned char, char *name)
+int DiscEngine_GetDeviceNameByDeviceAddress(unsigned char port, unsigned char bus,
+                                            unsigned char target, unsigned char lun, char *name)
 {
-    if (name)
-        name[0] = '\0';
-    return notAvailable(nullptr, 0, "DiscEngine_GetDeviceNameByDeviceAddress");
+    QString error;
+    const auto id = engine::recorderAt(port, bus, target, lun);
+    std::unique_ptr<engine::Recorder> recorder = id ? engine::openRecorder(*id, true, error) : nullptr;
+    const QString text = recorder ? recorder->information().driveText : QString();
+    engine::writeMessage(name, DISCENGINE_TEXT_SIZE, QStringLiteral("dev:") + text);
+    return recorder ? 0 : -1;
 }
 
-int DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType(DiscEngineHandle, char *message,
+int DiscEngine_GetDriveTextByDeviceName(const char *deviceName, char *driveText)
+{
+    QString error;
+    const auto id = engine::recorderNamed(QString::fromLocal8Bit(deviceName));
+    std::unique_ptr<engine::Recorder> recorder = id ? engine::openRecorder(*id, true, error) : nullptr;
+    engine::writeMessage(driveText, DISCENGINE_TEXT_SIZE,
+                         recorder ? recorder->information().driveText : QString());
+    return recorder ? 0 : -1;
+}
+
+int DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType(DiscEngineHandle device, char *message,
                                                      int messageSize, int *, unsigned char *)
 {
-    notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType");
-    return DISCENGINE_DISC_NONE;
+    engine::Recorder *recorder = engine::recorderOf(device);
+    if (!recorder) {
+        engine::writeMessage(message, messageSize, noRecorderText());
+        return DISCENGINE_DISC_NONE;
+    }
+    return recorder->discType();
 }
 
 int DiscEngine_SetFastReadTOC(int)
 {
-    return notAvailable(nullptr, 0, "DiscEngine_SetFastReadTOC");
+    // Track information is always read from the drive's cached table of
+    // contents; there is no slower mode to choose.
+    return 0;
 }
 
-int DiscEngine_CdvdVadiduGrabber_GetTrackInformation(DiscEngineHandle, char *message,
+int DiscEngine_CdvdVadiduGrabber_GetTrackInformation(DiscEngineHandle device, char *message,
                                                      int messageSize, int *, unsigned char *, int,
-                                                     unsigned char *)
+                                                     unsigned char *trackRecord)
 {
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_GetTrackInformation");
+    engine::Recorder *recorder = engine::recorderOf(device);
+    QString error = noRecorderText();
+    quint32 start = 0;
+    quint8 flags = 0;
+    if (!recorder || !recorder->trackInformation(start, flags, error))
+        return fail(message, messageSize, error);
+    if (trackRecord) {
+        std::memset(trackRecord, 0, DISCENGINE_TRACK_RECORD_SIZE);
+        trackRecord[11] = flags;
+        for (int i = 0; i < 4; ++i)
+            trackRecord[16 + i] = static_cast<unsigned char>(start >> (8 * i));
+    }
+    return 0;
 }
 
-int DiscEngine_CdvdVadiduGrabber_GetDiscFreeSpace(DiscEngineHandle, int, std::uint32_t *unused,
-                                                  std::uint64_t *freeBytes)
+int DiscEngine_CdvdVadiduGrabber_GetDiscFreeSpace(DiscEngineHandle device, int,
+                                                  std::uint32_t *unused, std::uint64_t *freeBytes)
 {
     if (unused)
         *unused = 0;
+    engine::Recorder *recorder = engine::recorderOf(device);
+    const std::optional<quint64> bytes = recorder ? recorder->freeSpace() : std::nullopt;
     if (freeBytes)
-        *freeBytes = 0;
-    return notAvailable(nullptr, 0, "DiscEngine_CdvdVadiduGrabber_GetDiscFreeSpace");
+        *freeBytes = bytes.value_or(0);
+    return bytes ? 0 : -1;
 }
 
-int DiscEngine_CdvdVadiduGrabber_GetSpeeds(DiscEngineHandle, char *message, int messageSize, int *,
-                                           unsigned char *, std::uint32_t *, std::uint32_t *,
-                                           std::uint32_t *, std::uint32_t *)
+int DiscEngine_CdvdVadiduGrabber_GetSpeeds(DiscEngineHandle device, char *message, int messageSize,
+                                           int *, unsigned char *, std::uint32_t *currentRead,
+                                           std::uint32_t *maximumRead, std::uint32_t *currentWrite,
+                                           std::uint32_t *maximumWrite)
 {
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_GetSpeeds");
+    engine::Recorder *recorder = engine::recorderOf(device);
+    QString error = noRecorderText();
+    std::array<quint32, 4> values{};
+    if (!recorder || !recorder->speeds(values, error))
+        return fail(message, messageSize, error);
+    std::uint32_t *outputs[] = {currentRead, maximumRead, currentWrite, maximumWrite};
+    for (int i = 0; i < 4; ++i) {
+        if (outputs[i])
+            *outputs[i] = values[size_t(i)];
+    }
+    return 0;
 }
 
-int DiscEngine_CdvdVadiduGrabber_SetSpeeds(DiscEngineHandle, char *message, int messageSize, int *,
-                                           unsigned char *, std::uint32_t, std::uint32_t)
+int DiscEngine_CdvdVadiduGrabber_SetSpeeds(DiscEngineHandle device, char *message, int messageSize,
+                                           int *, unsigned char *, std::uint32_t readSpeed,
+                                           std::uint32_t writeSpeed)
 {
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_SetSpeeds");
+    engine::Recorder *recorder = engine::recorderOf(device);
+    QString error = noRecorderText();
+    if (!recorder || !recorder->setSpeeds(readSpeed, writeSpeed, error))
+        return fail(message, messageSize, error);
+    return 0;
 }
 
 int DiscEngine_CdvdVadiduGrabber_TestUnitReady(DiscEngineHandle, char *message, int messageSize,
@@ -253,9 +341,9 @@ int DiscEngine_UDF2_ISO9660FileTreeCreate(DiscEngineHandle *isoTree, DiscEngineH
 
 int DiscEngine_Destroy(DiscEngineHandle *handle)
 {
-    // No operation of this build hands out a handle yet, so there is nothing
-    // to release; the field is nulled as callers rely on.
-    if (handle)
+    if (handle && *handle) {
+        delete static_cast<engine::Handle *>(*handle);
         *handle = nullptr;
+    }
     return 0;
 }

@@ -112,6 +112,11 @@ int DiscEngine_CdvdVadiduGrabber_GetDeviceInformation(DiscEngineHandle device, c
 int DiscEngine_GetDeviceNameByDeviceAddress(unsigned char port, unsigned char bus,
                                             unsigned char target, unsigned char lun, char *name);
 
+// The drive text of a recorder named "CdRom<n>" (its device node, such as
+// "/dev/sr0"), in `driveText` of DISCENGINE_TEXT_SIZE bytes. This engine's
+// stand-in for looking a device up among the system's drive letters.
+int DiscEngine_GetDriveTextByDeviceName(const char *deviceName, char *driveText);
+
 // ---------------------------------------------------------------- media
 
 // The inserted medium's disc type code (0 to 22; 14 = no medium). The result

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VirtualDriveConfig.h"
+#include "engine/VirtualRecorder.h"
 
 #include <QStringList>
 
@@ -12,6 +13,7 @@ struct EngineState {
     bool libburnReady = false;
     QString libburnProblem;                  // why libburn could not start, if it could not
     QList<VirtualDriveSpec> virtualDrives;
+    QList<VirtualDriveState> virtualState;   // beside virtualDrives, one each
     QStringList startupWarnings;             // not yet shown to the user
 };
 

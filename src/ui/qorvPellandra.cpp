@@ -25,6 +25,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 const char *kVersionText = "5.7.0";
@@ -57,6 +58,7 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     connect(waitForm_, &wait_form::needStopOperation, this, &qorvPellandra::needStopOperation);
     createWorkers();
     createCollectionWorkers();
+    createDeviceWorker();
 
     createStatusBarLabels();
     ui.splitter->setSizes({600, 200});
@@ -72,6 +74,7 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     ui.checkBox_6->hide();
     ui.checkBox_3->setChecked(commandLineRequests.quitRequested);
     ui.checkBox_7->setChecked(shutdownOnExit);
+    QTimer::singleShot(10, this, &qorvPellandra::initSystem);
 
     logEngineWarnings();
 }
@@ -282,16 +285,6 @@ void qorvPellandra::slotHelpAction()
         manualPath(QDir::currentPath(), QCoreApplication::applicationDirPath(), isWinPE);
     if (!path.isEmpty())
         platform::openDocument(path);
-}
-
-void qorvPellandra::notBuiltYet(const QString &what)
-{
-    writeIntoLogView(eventlog::Warning, tr("%1 is not available in this build yet").arg(what));
-}
-
-void qorvPellandra::refreshDevices()
-{
-    notBuiltYet(tr("Looking for recorders"));
 }
 
 void qorvPellandra::openContextMenuRequested(const QPoint &position)

@@ -9,6 +9,8 @@
 class QLabel;
 class QMenu;
 class additem_thread;
+class cd_devices;
+class cd_thread;
 class delitem_thread;
 class load_thread;
 class save_thread;
@@ -35,6 +37,9 @@ public:
     additem_thread *addWorker() const { return addItemThread; }
     delitem_thread *removeWorker() const { return delItemThread; }
     load_thread *loadWorker() const { return loadThread; }
+    cd_devices *devices() const { return devices_; }
+    // True once a scan has completed (after the transport fallback).
+    bool firstScanCompleted() const { return !firstScan && !scanRunning_(); }
 
 public slots:
     void writeIntoLogView(int level, QString text);
@@ -47,7 +52,10 @@ public slots:
 
     void slotAboutAction();
     void slotHelpAction();
+    void initSystem();
     void refreshDevices();
+    void get_CD_DVD_devices_complette();
+    void on_comboBox_currentIndexChanged(int index);
     void addFileToTree();
     void addFolderToTree();
     void makeNewFolder();
@@ -92,7 +100,6 @@ private:
     void setUpHeaders();
     void createStatusBarLabels();
     void logEngineWarnings();
-    void notBuiltYet(const QString &what);
     void createWorkers();
     // Settings from the store and the command line (the controls show them
     // after the first completed scan).
@@ -104,6 +111,18 @@ private:
     void startAdd(int operation, const QStringList &paths, QTreeWidgetItem *target);
     void closeWaitForm();
     void createCollectionWorkers();
+    void createDeviceWorker();
+    void startScan();
+    static bool scanRunning_();
+    // The requests of the command line, carried out after the first scan.
+    bool reportUnknownArguments();
+    void setUpRoot();
+    void applySettingsToControls();
+    void selectRecorder();
+    void carryOutCommandLine();
+    // A burn asked for on the command line; burning is not built yet.
+    void startRequestedBurn();
+    void fillSpeedList(int index);
     // Loads `collectionPath` into the root (the compilation is empty by now).
     void startLoad();
 
@@ -118,6 +137,8 @@ private:
     save_thread *saveThread = nullptr;
     load_thread *loadThread = nullptr;
     QString collectionPath;
+    cd_devices *devices_ = nullptr;
+    cd_thread *cdThread = nullptr;
     QMenu *contextMenu = nullptr;
     QMenu *addFolderMenu = nullptr;
     QMenu *aboutMenu = nullptr;

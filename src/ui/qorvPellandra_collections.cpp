@@ -135,8 +135,13 @@ void qorvPellandra::loadItemToFileTreeFinished(QTreeWidgetItem *target, int resu
         MessageBox::critical(this, tr("Error"), tr("Cannot load from:\n%1").arg(shown));
         return;
     }
-    if (result == load_thread::FilesMissing) {
+    if (result == load_thread::FilesMissing)
         commandLineRequests.exitIfOkRequested = false;
+    if (commandLineRequests.burnRequested) {
+        startRequestedBurn();
+        return;
+    }
+    if (result == load_thread::FilesMissing) {
         MessageBox::warning(this, tr("Warning"), tr("Some files were not found"));
     } else {
         MessageBox::information(this, tr("Info"), tr("Successfully loaded from:\n%1").arg(shown));

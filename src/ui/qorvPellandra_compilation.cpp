@@ -160,6 +160,8 @@ void qorvPellandra::additemToFileTreeFinished(QTreeWidgetItem *target)
     closeWaitForm();
     currentOperation = OperationIdle;
     itemSelectionChanged();
+    if (commandLineRequests.burnRequested)
+        startRequestedBurn();
 }
 
 void qorvPellandra::delItemFromFileTree()

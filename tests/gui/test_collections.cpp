@@ -53,11 +53,10 @@ void TestCollections::init()
     fileTreeEntries.clear();
     nextItemId = 1;
     currentOperation = OperationIdle;
-    MessageBox::clearLastShown();
     dir = new QTemporaryDir;
-    window = new qorvPellandra;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window = fixtures::openWindow();
+    QVERIFY(window);
+    MessageBox::clearLastShown();
 }
 
 void TestCollections::cleanup()

@@ -90,11 +90,10 @@ void TestCompilationEditing::init()
     fileTreeEntries.clear();
     nextItemId = 1;
     currentOperation = OperationIdle;
-    MessageBox::clearLastShown();
     dir = new QTemporaryDir;
-    window = new qorvPellandra;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    window = fixtures::openWindow();
+    QVERIFY(window);
+    MessageBox::clearLastShown();
 }
 
 void TestCompilationEditing::cleanup()

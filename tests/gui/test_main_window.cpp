@@ -5,6 +5,8 @@
 #include "app/StartupState.h"
 #include "compilation/myTreeWidget.h"
 #include "ui/qorvPellandra.h"
+#include "support/Fixtures.h"
+#include "ui/MessageBox.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -26,6 +28,7 @@ QImage iconImage(const QIcon &icon)
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void init();
     void cleanup();
 
@@ -46,17 +49,29 @@ private slots:
     void testModeDisablesVerify();
     void optionsAreSavedWhenTheWindowGoes();
 
+    void firstScanFallsBackThroughTheTransports();
+
     void screenshot();
 
 private:
     qorvPellandra *window = nullptr;
+    QTemporaryDir config;
 };
+
+void TestMainWindow::initTestCase()
+{
+    // Settings of this test's own; the folder is read once per process.
+    QVERIFY(config.isValid());
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+}
 
 void TestMainWindow::init()
 {
-    window = new qorvPellandra;
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window));
+    // Every window starts from the first-run settings.
+    QDir(config.path()).removeRecursively();
+    QVERIFY(QDir().mkpath(config.path()));
+    window = fixtures::openWindow();
+    QVERIFY(window);
 }
 
 void TestMainWindow::cleanup()
@@ -108,12 +123,15 @@ void TestMainWindow::formItemsAndLimits()
     for (int i = 0; i < ui.comboBox_4->count(); ++i)
         transports << ui.comboBox_4->itemText(i);
     QCOMPARE(transports, (QStringList{"ASPI", "SPTD", "SPTI"}));
-    QCOMPARE(ui.comboBox_4->currentIndex(), 2);
     QVERIFY(ui.comboBox_4->toolTip().startsWith(
         QStringLiteral("<B>ASPI - Advanced SCSI Programming Interface</b>")));
     QCOMPARE(ui.comboBox_5->itemText(0), QStringLiteral("ISO9660 + Joliet extensions"));
     QCOMPARE(ui.comboBox_5->itemText(1), QStringLiteral("UDF (Universal Disc Format)"));
-    QCOMPARE(ui.comboBox_2->itemText(0), QStringLiteral("Auto"));
+    QMainWindow bare;
+    Ui::qorvPellandraClass form;
+    form.setupUi(&bare);
+    QCOMPARE(form.comboBox_2->itemText(0), QStringLiteral("Auto"));
+    QCOMPARE(form.comboBox_4->currentIndex(), 0);
     QCOMPARE(ui.pushButton->height(), 55);
     QVERIFY(ui.pushButton->font().bold());
 
@@ -179,7 +197,11 @@ void TestMainWindow::compilationViewSetUp()
     for (int column = 2; column <= 6; ++column)
         QVERIFY(view->isColumnHidden(column));
     QVERIFY(!view->isColumnHidden(7));
-    QCOMPARE(view->rootItem()->text(0), QStringLiteral("Root of the File Tree"));
+    QCOMPARE(view->rootItem()->text(0),
+             QStringLiteral("Root of the File Tree (%1)").arg(window->form().lineEdit->text()));
+    QCOMPARE(view->rootItem()->text(ColumnId), QStringLiteral("0"));
+    window->form().lineEdit->setText(QStringLiteral("PHOTOS"));
+    QCOMPARE(view->rootItem()->text(0), QStringLiteral("Root of the File Tree (PHOTOS)"));
     QCOMPARE(view->styleSheet(), myTreeWidget::emptyStyleSheet());
     QVERIFY(!view->headerItem()->icon(0).isNull());
 }
@@ -287,6 +309,29 @@ void TestMainWindow::optionsAreSavedWhenTheWindowGoes()
     QCOMPARE(settings.filesystem, 1);
     QCOMPARE(settings.erase, 2);
     commandLineRequests.fileSystemOverride = -1;
+}
+
+void TestMainWindow::firstScanFallsBackThroughTheTransports()
+{
+    // No recorder anywhere: the chosen transport (SPTI), SPTI again, SPTD
+    // and ASPI are tried, then the user is told once.
+    const QStringList lines = window->eventLines();
+    QCOMPARE(lines.filter(QStringLiteral(": Scanning devices")).size(), qsizetype(4));
+    QStringList tried;
+    for (const QString &line : lines.filter(QStringLiteral("No devices being found. (")))
+        tried << line.section(QLatin1Char('('), -1).section(QLatin1Char(' '), 0, 0);
+    QCOMPARE(tried, (QStringList{"SPTI", "SPTI", "SPTD", "ASPI"}));
+    QCOMPARE(window->form().comboBox_4->currentIndex(), 0);
+    QCOMPARE(settings.numDev, 0);
+    QVERIFY(!window->form().pushButton->isEnabled());
+    QVERIFY(!window->form().comboBox_2->isEnabled());
+
+    // A later refresh that finds nothing tells at once, without a fallback.
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window->refreshDevices();
+    QVERIFY(QTest::qWaitFor([] { return currentOperation == OperationIdle && !scanRunning; }));
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("No devices being found"));
+    QCOMPARE(window->eventLines().filter(QStringLiteral(": Scanning devices")).size(), qsizetype(5));
 }
 
 void TestMainWindow::screenshot()

@@ -50,4 +50,23 @@ inline bool waitIdle(qorvPellandra *window)
         && !window->waitForm()->isVisible();
 }
 
+// A shown main window whose first recorder scan (with its transport
+// fallback) has completed; boxes it raises meanwhile are answered at once.
+inline qorvPellandra *openWindow()
+{
+    const QByteArray previous = qgetenv("PELLANDRA_AUTO_ANSWER");
+    qputenv("PELLANDRA_AUTO_ANSWER", "yes");
+    auto *window = new qorvPellandra;
+    window->show();
+    const bool exposed = QTest::qWaitForWindowExposed(window);
+    const bool scanned = QTest::qWaitFor(
+        [window] { return window->firstScanCompleted() && currentOperation == OperationIdle; },
+        30000);
+    if (previous.isNull())
+        qunsetenv("PELLANDRA_AUTO_ANSWER");
+    else
+        qputenv("PELLANDRA_AUTO_ANSWER", previous);
+    return exposed && scanned ? window : nullptr;
+}
+
 } // namespace fixtures

@@ -1,0 +1,120 @@
+#include "drives/Media.h"
+
+#include <QCoreApplication>
+
+namespace media {
+
+QString discTypeName(int code)
+{
+    static const char *const names[] = {
+        "Unknown", "CD-ROM",  "CD-R",     "CD-RW",    "DVD-ROM",    "DVD-R",
+        "DVD-RAM", "DVD-RW",  "DVD-RW",   "DVD+RW",   "CD-ROM",     "CD-R",
+        "CD-RW",   "DVD+R",   "Empty",    "DVD+R DL", "DVD-R DL",   "BD-ROM",
+        "BD-R",    "BD-RE",   "HD-DVD-ROM", "HD-DVD-R", "HD-DVD-RW"};
+    if (code < 0 || code > 22)
+        return QString();
+    return QCoreApplication::translate("media", names[code]);
+}
+
+bool isRewritable(int code)
+{
+    switch (code) {
+    case 3: case 7: case 8: case 9: case 12: case 19: case 22: return true;
+    default: return false;
+    }
+}
+
+bool isTestWritable(int code)
+{
+    switch (code) {
+    case 2: case 3: case 5: case 7: case 8: return true;
+    default: return false;
+    }
+}
+
+const QList<SpeedEntry> &cdSpeeds()
+{
+    static const QList<SpeedEntry> table{
+        {176, "1.0x"},   {353, "2.0x"},   {387, "2.2x"},   {528, "3.0x"},
+        {706, "4.0x"},   {1400, "8.0x"},  {1760, "10.0x"}, {2112, "12.0x"},
+        {2800, "16.0x"}, {3250, "20.0x"}, {4224, "24.0x"}, {5632, "32.0x"},
+        {7040, "40.0x"}, {7744, "44.0x"}, {8448, "48.0x"}, {9152, "52.0x"}};
+    return table;
+}
+
+const QList<SpeedEntry> &dvdSpeeds()
+{
+    static const QList<SpeedEntry> table{
+        {1385, "1.0x"}, {2770, "2.0x"}, {3324, "2.4x"},   {4155, "3.0x"},   {5540, "4.0x"},
+        {6925, "5.0x"}, {8310, "6.0x"}, {11080, "8.0x"}, {16620, "12.0x"}, {22160, "16.0x"}};
+    return table;
+}
+
+const QList<SpeedEntry> &bdSpeeds()
+{
+    static const QList<SpeedEntry> table{
+        {4495, "1.0x"}, {8991, "2.0x"}, {17980, "4.0x"}, {26970, "6.0x"}};
+    return table;
+}
+
+QString nearestLabel(const QList<SpeedEntry> &table, quint32 speed)
+{
+    for (qsizetype j = 1; j < table.size(); ++j) {
+        const quint32 slower = table[j - 1].speed, faster = table[j].speed;
+        if (slower <= speed && speed <= faster)
+            return (faster - speed < speed - slower) ? table[j].label : table[j - 1].label;
+    }
+    return QString();
+}
+
+QList<SpeedEntry> probeSpeeds(const QList<SpeedEntry> &table, const SetAndRead &setAndRead,
+                              std::optional<quint32> stopAt, qsizetype entriesTried)
+{
+    QList<SpeedEntry> found;
+    quint32 current = 0;
+    const qsizetype count = entriesTried < 0 ? table.size() : qMin(entriesTried, table.size());
+    for (qsizetype i = 0; i < count; ++i) {
+        const SpeedEntry &nominal = table[i];
+        if (nominal.speed > current) {
+            const quint32 previous = current;
+            current = nominal.speed;
+            if (const auto answer = setAndRead(current)) {
+                current = *answer;
+                const QString label = nearestLabel(table, current);
+                if (current != previous && !label.isEmpty()
+                    && !found.contains(SpeedEntry{current, {}}))
+                    found.append({current, label});
+            }
+        }
+        if (stopAt && nominal.speed == *stopAt)
+            break;
+    }
+    return found;
+}
+
+QList<SpeedEntry> writeSpeedsFor(int discType, int trackFlag, quint32 maximumWriteSpeed,
+                                 const SetAndRead &setAndRead)
+{
+    switch (discType) {
+    case 2: case 3: case 11: case 12:
+        return probeSpeeds(cdSpeeds(), setAndRead, maximumWriteSpeed);
+    case 5: case 6: case 7: case 8: case 9: case 13: case 15: case 16:
+        return probeSpeeds(dvdSpeeds(), setAndRead);
+    case 17: case 18: case 19:
+        if (discType == 19 && trackFlag == 0)
+            return probeSpeeds(bdSpeeds(), setAndRead, std::nullopt, 1);
+        return probeSpeeds(bdSpeeds(), setAndRead);
+    case kNoMedium: {
+        QList<SpeedEntry> offered;
+        for (const SpeedEntry &entry : cdSpeeds()) {
+            if (entry.speed <= maximumWriteSpeed)
+                offered.append(entry);
+        }
+        return offered;
+    }
+    default:
+        return {};
+    }
+}
+
+} // namespace media

@@ -1,0 +1,180 @@
+#include "engine/LibburnRecorder.h"
+
+#include "engine/EngineState.h"
+
+#include <cstdint>
+#include <libburn/libburn.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <algorithm>
+
+namespace engine {
+namespace {
+
+QString trimmed(const char *text)
+{
+    return QString::fromLatin1(text).trimmed();
+}
+
+// libburn cannot report the speed a drive settled on; it is estimated from
+// the last request as the fastest speed the drive offers that is not faster
+// (the drive's usual choice). 0 stands for "fastest".
+class LibburnRecorder : public Recorder {
+public:
+    LibburnRecorder(burn::burn_drive_info *info, QString node) : m_info(info), m_node(std::move(node)) {}
+    ~LibburnRecorder() override
+    {
+        burn::burn_drive_release(m_info->drive, 0);
+        burn::burn_drive_info_free(m_info);
+    }
+
+    DeviceInformation information() const override
+    {
+        return {trimmed(m_info->vendor), trimmed(m_info->product), trimmed(m_info->revision),
+                quint32(m_info->buffer_size), m_node};
+    }
+
+    int discType() override
+    {
+        const burn::burn_disc_status status = burn::burn_disc_get_status(drive());
+        int profile = 0;
+        char name[80] = {};
+        burn::burn_disc_get_profile(drive(), &profile, name);
+        return discTypeOfProfile(status == burn::BURN_DISC_EMPTY, profile);
+    }
+
+    std::optional<quint64> freeSpace() override
+    {
+        const off_t bytes = burn::burn_disc_available_space(drive(), nullptr);
+        if (bytes < 0)
+            return std::nullopt;
+        return quint64(bytes);
+    }
+
+    bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) override
+    {
+        burn::burn_write_opts *options = burn::burn_write_opts_new(drive());
+        burn::burn_write_opts_set_write_type(options, burn::BURN_WRITE_TAO, burn::BURN_BLOCK_MODE1);
+        int lba = 0, nwa = 0;
+        const int result = burn::burn_disc_track_lba_nwa(drive(), options, 0, &lba, &nwa);
+        burn::burn_write_opts_free(options);
+        if (result < 0) {
+            error = QCoreApplication::translate("DiscEngine",
+                                                "The recorder did not report its next track");
+            return false;
+        }
+        startAddress = result == 1 ? quint32(nwa) : 0;
+        flags = result == 1 ? 1 : 0;
+        return true;
+    }
+
+    bool speeds(std::array<quint32, 4> &values, QString &) override
+    {
+        const quint32 maxRead = quint32(qMax(0, burn::burn_drive_get_read_speed(drive())));
+        const quint32 maxWrite = quint32(qMax(0, burn::burn_drive_get_write_speed(drive())));
+        values = {estimate(m_read, maxRead, 1), maxRead, estimate(m_write, maxWrite, 0), maxWrite};
+        return true;
+    }
+
+    bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &) override
+    {
+        // 65535 means "leave as it is", which libburn has no word for.
+        if (readSpeed != 65535)
+            m_read = int(readSpeed);
+        if (writeSpeed != 65535)
+            m_write = int(writeSpeed);
+        burn::burn_drive_set_speed(drive(), m_read, m_write);
+        return true;
+    }
+
+private:
+    burn::burn_drive *drive() const { return m_info->drive; }
+
+    quint32 estimate(int requested, quint32 maximum, int readFlag) const
+    {
+        if (requested == 0)
+            return maximum;
+        burn::burn_speed_descriptor *best = nullptr;
+        if (burn::burn_drive_get_best_speed(drive(), requested, &best, readFlag) > 0 && best)
+            return quint32(readFlag ? best->read_speed : best->write_speed);
+        return quint32(requested);
+    }
+
+    burn::burn_drive_info *m_info;
+    QString m_node;
+    int m_read = 0;
+    int m_write = 0;
+};
+
+} // namespace
+
+int discTypeOfProfile(bool empty, int profile)
+{
+    if (empty)
+        return 14;
+    switch (profile) {
+    case 0x08: return 1;
+    case 0x09: return 2;
+    case 0x0A: return 3;
+    case 0x10: return 4;
+    case 0x11: return 5;
+    case 0x12: return 6;
+    case 0x13: return 7;
+    case 0x14: return 8;
+    case 0x1A: return 9;
+    case 0x1B: return 13;
+    case 0x2B: return 15;
+    case 0x15: case 0x16: return 16;
+    case 0x40: return 17;
+    case 0x41: case 0x42: return 18;
+    case 0x43: return 19;
+    case 0x50: return 20;
+    case 0x51: case 0x58: return 21;
+    case 0x53: case 0x5A: return 22;
+    default: return 0;
+    }
+}
+
+QList<int> realDriveNumbers()
+{
+    QList<int> numbers;
+    if (!state().libburnReady)
+        return numbers;
+    const QStringList nodes =
+        QDir(QStringLiteral("/dev")).entryList({QStringLiteral("sr*")}, QDir::System | QDir::Files);
+    for (const QString &node : nodes) {
+        bool ok = false;
+        const int number = node.mid(2).toInt(&ok);
+        if (ok)
+            numbers.append(number);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, QString &error)
+{
+    if (!state().libburnReady) {
+        error = state().libburnProblem;
+        return nullptr;
+    }
+    const QString node = QStringLiteral("/dev/sr%1").arg(driveNumber);
+    char address[BURN_DRIVE_ADR_LEN] = {};
+    if (burn::burn_drive_convert_fs_adr(QFile::encodeName(node).data(), address) <= 0) {
+        error = QCoreApplication::translate("DiscEngine", "%1 is not a recorder").arg(node);
+        return nullptr;
+    }
+    burn::burn_drive_info *info = nullptr;
+    if (burn::burn_drive_scan_and_grab(&info, address, 0) != 1 || !info) {
+        error = QCoreApplication::translate("DiscEngine", "%1 could not be opened (is it in use, "
+                                                          "or missing read and write access?)")
+                    .arg(node);
+        return nullptr;
+    }
+    return std::make_unique<LibburnRecorder>(info, node);
+}
+
+} // namespace engine

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <memory>
+#include <optional>
+
+// The recorders behind the DiscEngine_* operations: real drives through
+// libburn and the virtual recorders of PELLANDRA_VIRTUAL_DRIVES. Only the
+// engine uses these classes.
+namespace engine {
+
+struct RecorderId {
+    enum class Kind { Real, Virtual } kind = Kind::Real;
+    int index = 0; // Real: n of /dev/sr<n>; Virtual: position in the recorder file
+    bool operator==(const RecorderId &) const = default;
+};
+
+struct DeviceInformation {
+    QString vendor, product, revision;
+    quint32 bufferSizeKiB = 0;
+    QString driveText; // the device node ("/dev/sr0") or the virtual recorder's text
+};
+
+// One opened recorder.
+class Recorder {
+public:
+    virtual ~Recorder() = default;
+    virtual DeviceInformation information() const = 0;
+    virtual int discType() = 0;
+    virtual std::optional<quint64> freeSpace() = 0;
+    // Start address (LBA) of the next writable track and the flag byte.
+    virtual bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) = 0;
+    // Current read, maximum read, current write, maximum write (KB/s).
+    virtual bool speeds(std::array<quint32, 4> &values, QString &error) = 0;
+    // 65535 leaves that side as it is.
+    virtual bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &error) = 0;
+};
+
+// Recorders reachable through a transport (1 ASPI, 2 SPTI, 3 SPTD), in a
+// stable order: real drives by number, then virtual recorders by position.
+QList<RecorderId> recordersForTransport(int transport);
+// "CdRom<n>": n is the real drive's number, or 1000 + the virtual recorder's position.
+QString deviceNameOf(const RecorderId &id);
+std::optional<RecorderId> recorderNamed(const QString &deviceName);
+// The five-byte address discovery reports, and back (bytes 2 to 5 are what
+// the creation call receives).
+std::array<unsigned char, 5> addressOf(const RecorderId &id);
+std::optional<RecorderId> recorderAt(unsigned char port, unsigned char bus, unsigned char target,
+                                     unsigned char lun);
+
+// Opens a recorder; `probe` opens it only to read facts. On failure the
+// result is null and `error` says why.
+std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool probe, QString &error);
+
+} // namespace engine

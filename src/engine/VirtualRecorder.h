@@ -1,0 +1,37 @@
+#pragma once
+
+#include "engine/Recorder.h"
+#include "engine/VirtualDriveConfig.h"
+
+namespace engine {
+
+// What a virtual recorder remembers while the program runs.
+struct VirtualDriveState {
+    quint32 currentWriteSpeed = 0;
+    bool ejected = false;
+};
+
+// A recorder described in the virtual-recorder file: deterministic answers,
+// and any operation named in its "fail" map fails with the given text.
+class VirtualRecorder : public Recorder {
+public:
+    VirtualRecorder(VirtualDriveSpec &spec, VirtualDriveState &state) : m_spec(spec), m_state(state) {}
+
+    // The failure text configured for an operation, if any.
+    static std::optional<QString> injectedFailure(const VirtualDriveSpec &spec, const char *operation);
+    // The write speed the recorder settles on when asked for `requested`.
+    static quint32 acceptedWriteSpeed(const VirtualDriveSpec &spec, quint32 requested);
+
+    DeviceInformation information() const override;
+    int discType() override;
+    std::optional<quint64> freeSpace() override;
+    bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) override;
+    bool speeds(std::array<quint32, 4> &values, QString &error) override;
+    bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &error) override;
+
+private:
+    VirtualDriveSpec &m_spec;
+    VirtualDriveState &m_state;
+};
+
+} // namespace engine
