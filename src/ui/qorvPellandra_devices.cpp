@@ -10,6 +10,7 @@
 #include "compilation/Compilation.h"
 #include "compilation/myTreeWidget.h"
 #include "drives/cd_devices.h"
+#include "platform/DeviceMonitor.h"
 #include "ui/MessageBox.h"
 #include "ui/wait_form.h"
 
@@ -25,6 +26,11 @@ void qorvPellandra::createDeviceWorker()
     connect(devices_, &cd_devices::setProgressBarProc, this,
             &qorvPellandra::setProgressBarProc_waitForm);
     connect(devices_, &cd_devices::emitErasing, this, &qorvPellandra::startTimerErase_waitForm);
+
+    // A drive plugged in or out, or a disc put in or taken out: look again.
+    auto *monitor = new platform::DeviceMonitor(this);
+    connect(monitor, &platform::DeviceMonitor::opticalDevicesChanged, this,
+            &qorvPellandra::refreshDevices);
 }
 
 bool qorvPellandra::scanRunning_()

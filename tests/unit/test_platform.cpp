@@ -1,3 +1,4 @@
+#include "platform/DeviceMonitor.h"
 #include "platform/PowerOff.h"
 #include "platform/Registry.h"
 #include "platform/SystemInfo.h"
@@ -22,6 +23,8 @@ private slots:
     void shutdownPlan_data();
     void shutdownPlan();
     void shutdownOverrideRuns();
+    void opticalChanges_data();
+    void opticalChanges();
 
 private:
     std::unique_ptr<QTemporaryDir> m_config;
@@ -161,6 +164,31 @@ void TestPlatform::shutdownOverrideRuns()
     QFile file(marker);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll().trimmed(), QByteArray("logind"));
+}
+
+void TestPlatform::opticalChanges_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("sysName");
+    QTest::addColumn<QString>("mediaChange");
+    QTest::addColumn<bool>("rescan");
+    QTest::newRow("drive plugged in") << "add" << "sr0" << "" << true;
+    QTest::newRow("drive unplugged") << "remove" << "sr1" << "" << true;
+    QTest::newRow("disc inserted") << "change" << "sr0" << "1" << true;
+    QTest::newRow("other change of a drive") << "change" << "sr0" << "" << false;
+    QTest::newRow("a hard disk") << "add" << "sda" << "" << false;
+    QTest::newRow("a USB stick's medium") << "change" << "sdb" << "1" << false;
+}
+
+void TestPlatform::opticalChanges()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, sysName);
+    QFETCH(QString, mediaChange);
+    const QByteArray a = action.toLatin1(), n = sysName.toLatin1(), m = mediaChange.toLatin1();
+    QTEST(DeviceMonitor::isOpticalChange(a.constData(), n.constData(),
+                                         m.isEmpty() ? nullptr : m.constData(), nullptr),
+          "rescan");
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
