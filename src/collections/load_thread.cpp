@@ -4,8 +4,6 @@
 #include "compilation/Compilation.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/DirectoryListing.h"
-#include "compilation/DisplayPath.h"
-#include "compilation/ItemDestruction.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -14,51 +12,25 @@
 
 #include <vector>
 
-namespace {
-constexpr qint64 kReportIntervalMs = 50;
-}
+load_thread::load_thread(QObject *parent) : ItemBuildingThread(parent) {}
 
-load_thread::load_thread(QObject *parent) : QThread(parent)
-{
-    qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
-}
-
-load_thread::~load_thread()
-{
-    requestStop();
-    wait();
-    qDeleteAll(newTopLevelItems);
-}
+load_thread::~load_thread() = default;
 
 void load_thread::prepare(const QString &name, QTreeWidgetItem *targetItem)
 {
-    stopRequested = false;
     fileName = name;
-    target = targetItem;
-    targetId = targetItem ? targetItem->text(ColumnId).toLongLong() : 0;
-}
-
-QList<QTreeWidgetItem *> load_thread::takeNewTopLevelItems()
-{
-    return std::exchange(newTopLevelItems, {});
+    setTarget(targetItem);
 }
 
 void load_thread::run()
 {
-    qDeleteAll(newTopLevelItems);
-    newTopLevelItems.clear();
-    pendingRecords.clear();
-    idAtStart = nextItemId;
-    sinceReport.invalidate();
-
-    result = load();
-    if (stopRequested)
-        undo();
-    else if (result == CannotRead)
+    beginBuilding();
+    const int result = load();
+    if (result == CannotRead && !stopRequested)
         discardBuilt();
     else
-        fileTreeEntries.appendAll(std::move(pendingRecords));
-    emit loadItemToFileTreeFinished(target, result);
+        finishBuilding();
+    emit loadItemToFileTreeFinished(target(), result);
 }
 
 int load_thread::load()
@@ -101,28 +73,6 @@ int load_thread::load()
     return outcome;
 }
 
-void load_thread::report(const QString &text)
-{
-    if (sinceReport.isValid() && sinceReport.elapsed() < kReportIntervalMs)
-        return;
-    emit addingItem(displayPath(text));
-    sinceReport.restart();
-}
-
-void load_thread::addItem(CompilationItem *item, CompilationItem *parent, const QString &upperName)
-{
-    const CompilationItem::Data &data = item->itemData();
-    const qint64 parentId = parent ? parent->id() : targetId;
-    pendingRecords.append(
-        FileTreeEntry{data.id, parentId, data.type, data.name, data.sourceDir, data.size, item},
-        upperName);
-    ++nextItemId;
-    if (parent)
-        parent->addChild(item);
-    else
-        newTopLevelItems.append(item);
-}
-
 void load_thread::addFile(const QString &path, CompilationItem *parent)
 {
     report(path);
@@ -136,7 +86,7 @@ void load_thread::addFile(const QString &path, CompilationItem *parent)
     data.sourceDir = info.path();
     data.size = entry.size;
     data.modifiedMsecs = entry.modifiedMsecs;
-    addItem(new CompilationItem(data), parent, data.upperName);
+    place(new CompilationItem(data), parent, data.upperName);
 }
 
 CompilationItem *load_thread::addFolder(const QString &name, CompilationItem *parent)
@@ -149,25 +99,6 @@ CompilationItem *load_thread::addFolder(const QString &name, CompilationItem *pa
     data.upperName = name.toUpper();
     data.modifiedMsecs = QDateTime::currentMSecsSinceEpoch();
     auto *folder = new CompilationItem(data);
-    addItem(folder, parent, data.upperName);
+    place(folder, parent, data.upperName);
     return folder;
-}
-
-void load_thread::undo()
-{
-    emit setProgressBarVisible();
-    progress.start(pendingRecords.size());
-    destroyItems(std::exchange(newTopLevelItems, {}), [this](QTreeWidgetItem *) {
-        if (const auto percent = progress.step())
-            emit setProgressBarProc(*percent);
-    });
-    pendingRecords.clear();
-    nextItemId = idAtStart;
-}
-
-void load_thread::discardBuilt()
-{
-    destroyItems(std::exchange(newTopLevelItems, {}), [](QTreeWidgetItem *) {});
-    pendingRecords.clear();
-    nextItemId = idAtStart;
 }

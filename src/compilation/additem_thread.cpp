@@ -3,18 +3,12 @@
 #include "compilation/Compilation.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/DirectoryListing.h"
-#include "compilation/DisplayPath.h"
-#include "compilation/ItemDestruction.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QTreeWidgetItem>
 
 namespace {
-
-// The progress window's message line shows the path being added; refreshing
-// it more often than this only costs time.
-constexpr qint64 kReportIntervalMs = 50;
 
 QString childPath(const QString &folder, const QString &name)
 {
@@ -23,53 +17,27 @@ QString childPath(const QString &folder, const QString &name)
 
 } // namespace
 
-additem_thread::additem_thread(QObject *parent) : QThread(parent)
-{
-    // The completion signal carries the target item across threads.
-    qRegisterMetaType<QTreeWidgetItem *>("QTreeWidgetItem*");
-}
+additem_thread::additem_thread(QObject *parent) : ItemBuildingThread(parent) {}
 
-additem_thread::~additem_thread()
-{
-    requestStop();
-    wait();
-    qDeleteAll(newTopLevelItems);
-}
+additem_thread::~additem_thread() = default;
 
 void additem_thread::prepare(const QStringList &paths, QTreeWidgetItem *targetItem)
 {
-    // Cleared here rather than when the run starts, so that a Cancel pressed
-    // the moment the progress window appears is not lost.
-    stopRequested = false;
     inputPaths = paths;
-    m_target = targetItem;
-    targetId = targetItem ? targetItem->text(ColumnId).toLongLong() : 0;
-}
-
-QList<QTreeWidgetItem *> additem_thread::takeNewTopLevelItems()
-{
-    return std::exchange(newTopLevelItems, {});
+    setTarget(targetItem);
 }
 
 void additem_thread::run()
 {
-    qDeleteAll(newTopLevelItems);
-    newTopLevelItems.clear();
-    pendingRecords.clear();
+    beginBuilding();
     foldersOnPath.clear();
-    idAtStart = nextItemId;
-    sinceReport.invalidate();
-
     for (const QString &path : std::as_const(inputPaths)) {
         if (stopRequested)
             break;
         addInputPath(path);
     }
-    if (stopRequested)
-        undo();
-    else
-        fileTreeEntries.appendAll(std::move(pendingRecords));
-    emit additemToFileTreeFinished(m_target);
+    finishBuilding();
+    emit additemToFileTreeFinished(target());
 }
 
 void additem_thread::addInputPath(QString path)
@@ -79,7 +47,7 @@ void additem_thread::addInputPath(QString path)
         path.chop(1);
     const QFileInfo info(path);
     const QString absolute = info.absoluteFilePath();
-    reportPath(absolute);
+    report(absolute, true);
 
     DirectoryEntry entry = examinePath(absolute);
     entry.name = info.fileName();
@@ -114,7 +82,7 @@ bool additem_thread::clashes(const QString &upperName, qint64 parentId, bool par
 CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QString &sourceDir,
                                           CompilationItem *parent, const QString &shownName)
 {
-    const qint64 parentId = parent ? parent->id() : targetId;
+    const qint64 parentId = parentIdOf(parent);
     const QString upperName = entry.name.toUpper();
     const QString shown = shownName.isEmpty() ? entry.name : shownName;
     if (clashes(shownName.isEmpty() ? upperName : shownName.toUpper(), parentId, parent)) {
@@ -132,15 +100,7 @@ CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QSt
     data.modifiedMsecs = entry.modifiedMsecs;
     data.rootLabel = shownName;
     auto *item = new CompilationItem(data);
-
-    pendingRecords.append(
-        FileTreeEntry{data.id, parentId, data.type, data.name, data.sourceDir, data.size, item},
-        upperName);
-    ++nextItemId;
-    if (parent)
-        parent->addChild(item);
-    else
-        newTopLevelItems.append(item);
+    place(item, parent, upperName);
     return item;
 }
 
@@ -161,7 +121,8 @@ void additem_thread::addFolderContents(const QString &folderPath, CompilationIte
     for (const DirectoryEntry &entry : entries) {
         if (stopRequested)
             break;
-        reportPath(folderPath, entry.name);
+        if (reportDue())
+            report(childPath(folderPath, entry.name));
         if (!entry.nameIsValid) {
             emit writeIntoLogView(
                 1, tr("Skipped %1: its name is not valid in this system's character encoding")
@@ -185,27 +146,3 @@ void additem_thread::waitForStopAfterConflict(const QString &name)
         msleep(50);
 }
 
-void additem_thread::reportPath(const QString &path)
-{
-    emit addingItem(displayPath(path));
-    sinceReport.restart();
-}
-
-void additem_thread::reportPath(const QString &folder, const QString &name)
-{
-    if (sinceReport.isValid() && sinceReport.elapsed() < kReportIntervalMs)
-        return;
-    reportPath(childPath(folder, name));
-}
-
-void additem_thread::undo()
-{
-    emit setProgressBarVisible();
-    progress.start(pendingRecords.size());
-    destroyItems(std::exchange(newTopLevelItems, {}), [this](QTreeWidgetItem *) {
-        if (const auto percent = progress.step())
-            emit setProgressBarProc(*percent);
-    });
-    pendingRecords.clear();
-    nextItemId = idAtStart;
-}

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "compilation/CountdownProgress.h"
-#include "compilation/FileTreeEntryList.h"
+#include "compilation/ItemBuildingThread.h"
 
-#include <QElapsedTimer>
 #include <QList>
 #include <QSet>
 #include <QStringList>
 #include <QThread>
 
-#include <atomic>
 #include <utility>
 
 class CompilationItem;
@@ -20,7 +17,7 @@ class QTreeWidgetItem;
 // detached items and their records away from the view; the interface thread
 // attaches them in the completion slot. A name clash or a stop request undoes
 // everything the run built.
-class additem_thread : public QThread {
+class additem_thread : public ItemBuildingThread {
     Q_OBJECT
 public:
     explicit additem_thread(QObject *parent = nullptr);
@@ -29,18 +26,9 @@ public:
     // Sets up the next run (interface thread, while idle). A path ending in
     // "*" adds a folder's contents without an item for the folder itself.
     void prepare(const QStringList &paths, QTreeWidgetItem *targetItem);
-    void requestStop() { stopRequested = true; }
-
-    QTreeWidgetItem *target() const { return m_target; }
-    // Built for the target's level, attached by the completion slot.
-    QList<QTreeWidgetItem *> takeNewTopLevelItems();
 
 signals:
-    void addingItem(QString path);
     void hasConflict(QString name);
-    void setProgressBarVisible();
-    void setProgressBarProc(int percent);
-    void writeIntoLogView(int level, QString text);
     void additemToFileTreeFinished(QTreeWidgetItem *target);
 
 protected:
@@ -55,21 +43,8 @@ private:
     void addFolderContents(const QString &folderPath, CompilationItem *parent);
     bool clashes(const QString &upperName, qint64 parentId, bool parentIsNew);
     void waitForStopAfterConflict(const QString &name);
-    // Shows a path in the progress window: an input path always, a folder's
-    // entry at most every few dozen milliseconds.
-    void reportPath(const QString &path);
-    void reportPath(const QString &folder, const QString &name);
-    void undo();
 
-    std::atomic<bool> stopRequested{false};
     QStringList inputPaths;
-    QTreeWidgetItem *m_target = nullptr;
-    qint64 targetId = 0;
-    QList<QTreeWidgetItem *> newTopLevelItems;
-    FileTreeEntryList pendingRecords;
-    qint64 idAtStart = 0;
-    CountdownProgress progress;
-    QElapsedTimer sinceReport;
     // Folders on the path being walked (device, inode): a folder met again
     // below itself is not entered, so a loop in the file system ends.
     QSet<std::pair<quint64, quint64>> foldersOnPath;
