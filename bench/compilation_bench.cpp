@@ -110,6 +110,8 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window's first recorder scan may raise a box; nobody is there to answer.
+    qputenv("PELLANDRA_AUTO_ANSWER", "yes");
     QApplication app(argc, argv);
     QTemporaryDir work;
     const QString tree = work.filePath(QStringLiteral("tree"));
@@ -118,7 +120,8 @@ int main(int argc, char **argv)
 
     qorvPellandra window;
     window.show();
-    QCoreApplication::processEvents();
+    while (!window.firstScanCompleted() || currentOperation != OperationIdle)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 
     timeFind(tree); // warm the cache for both
     std::vector<double> finds, adds, clears;
