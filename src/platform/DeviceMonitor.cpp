@@ -1,13 +1,17 @@
 #include "platform/DeviceMonitor.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 #include <cstring>
 #include <libudev.h>
 
 namespace platform {
 
-DeviceMonitor::DeviceMonitor(QObject *parent) : QObject(parent)
+DeviceMonitor::DeviceMonitor(QObject *parent) : QObject(parent), m_quiet(new QTimer(this))
 {
+    m_quiet->setSingleShot(true);
+    m_quiet->setInterval(kQuietMs);
+    connect(m_quiet, &QTimer::timeout, this, &DeviceMonitor::opticalDevicesChanged);
     m_udev = udev_new();
     if (!m_udev)
         return;
@@ -56,7 +60,12 @@ void DeviceMonitor::readEvents()
         udev_device_unref(device);
     }
     if (changed)
-        emit opticalDevicesChanged();
+        noteChange();
+}
+
+void DeviceMonitor::noteChange()
+{
+    m_quiet->start();
 }
 
 } // namespace platform

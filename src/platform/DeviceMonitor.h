@@ -3,6 +3,7 @@
 #include <QObject>
 
 class QSocketNotifier;
+class QTimer;
 struct udev;
 struct udev_monitor;
 
@@ -18,6 +19,14 @@ public:
 
     bool isWatching() const { return m_monitor != nullptr; }
 
+    // Events closer together than this are told once (a disc going in sends
+    // several, and the drive's own examination sends more).
+    static constexpr int kQuietMs = 700;
+
+    // Counts one relevant change; opticalDevicesChanged() follows once the
+    // changes have stopped for kQuietMs.
+    void noteChange();
+
     // Whether a udev event (action and properties) concerns an optical drive
     // or its medium.
     static bool isOpticalChange(const char *action, const char *sysName, const char *mediaChange,
@@ -32,6 +41,7 @@ private:
     udev *m_udev = nullptr;
     udev_monitor *m_monitor = nullptr;
     QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_quiet = nullptr;
 };
 
 } // namespace platform

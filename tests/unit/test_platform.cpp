@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace platform;
@@ -25,6 +26,7 @@ private slots:
     void shutdownOverrideRuns();
     void opticalChanges_data();
     void opticalChanges();
+    void aBurstOfChangesIsToldOnce();
 
 private:
     std::unique_ptr<QTemporaryDir> m_config;
@@ -189,6 +191,19 @@ void TestPlatform::opticalChanges()
     QTEST(DeviceMonitor::isOpticalChange(a.constData(), n.constData(),
                                          m.isEmpty() ? nullptr : m.constData(), nullptr),
           "rescan");
+}
+
+void TestPlatform::aBurstOfChangesIsToldOnce()
+{
+    DeviceMonitor monitor;
+    QSignalSpy told(&monitor, &DeviceMonitor::opticalDevicesChanged);
+    for (int i = 0; i < 5; ++i) {
+        monitor.noteChange();
+        QTest::qWait(50);
+    }
+    QVERIFY(told.wait(DeviceMonitor::kQuietMs * 3));
+    QTest::qWait(DeviceMonitor::kQuietMs + 100);
+    QCOMPARE(told.count(), 1);
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
