@@ -6,6 +6,7 @@
 
 #include "engine/EngineState.h"
 #include "engine/Handles.h"
+#include "engine/IsoTree.h"
 #include "engine/LibburnRuntime.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,27 @@ int fail(char *message, int messageSize, const QString &text)
 {
     engine::writeMessage(message, messageSize, text);
     return -1;
+}
+
+QString notBuiltText()
+{
+    return QCoreApplication::translate("DiscEngine", "There is no built file system tree");
+}
+
+engine::IsoTree *treeOf(DiscEngineHandle handle)
+{
+    return dynamic_cast<engine::IsoTree *>(static_cast<engine::Handle *>(handle));
+}
+
+// Runs a recorder job and turns its outcome into the engine's result.
+template<typename Job>
+int runJob(DiscEngineHandle device, char *message, int messageSize, Job job)
+{
+    engine::Recorder *recorder = engine::recorderOf(device);
+    QString error = noRecorderText();
+    if (!recorder || !job(*recorder, error))
+        return fail(message, messageSize, error);
+    return 0;
 }
 
 int openDevice(const std::optional<engine::RecorderId> &id, bool probe, DiscEngineHandle *device,
@@ -219,86 +241,139 @@ int DiscEngine_CdvdVadiduGrabber_SetSpeeds(DiscEngineHandle device, char *messag
     return 0;
 }
 
-int DiscEngine_CdvdVadiduGrabber_TestUnitReady(DiscEngineHandle, char *message, int messageSize,
-                                               int *, unsigned char *)
+int DiscEngine_CdvdVadiduGrabber_TestUnitReady(DiscEngineHandle device, char *message, int messageSize,
+                                       int *, unsigned char *)
 {
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_TestUnitReady");
+    return runJob(device, message, messageSize,
+                  [](engine::Recorder &recorder, QString &error) { return recorder.testUnitReady(error); });
 }
 
-int DiscEngine_CdvdVadiduGrabber_Blank(DiscEngineHandle, char *message, int messageSize, int *,
-                                       unsigned char *, int)
+int DiscEngine_CdvdVadiduGrabber_Blank(DiscEngineHandle device, char *message, int messageSize,
+                                       int *, unsigned char *, int)
 {
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_Blank");
+    return runJob(device, message, messageSize,
+                  [](engine::Recorder &recorder, QString &error) { return recorder.blank(error); });
 }
 
-int DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(DiscEngineHandle, char *message,
+int DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(DiscEngineHandle device, char *message,
                                                      int messageSize, int *, unsigned char *,
-                                                     DiscEngineHandle, int, int, int, int, int)
+                                                     DiscEngineHandle tree, int, int testWrite, int,
+                                                     int, int)
 {
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree");
+    engine::IsoTree *isoTree = treeOf(tree);
+    if (!isoTree || !isoTree->isBuilt())
+        return fail(message, messageSize, notBuiltText());
+    engine::DeviceHandle *handle = engine::deviceOf(device);
+    return runJob(device, message, messageSize, [&](engine::Recorder &recorder, QString &error) {
+        return recorder.writeTree(*isoTree, testWrite != 0, handle->cancelRequested, error);
+    });
 }
 
-int DiscEngine_CdvdVadiduGrabber_CloseSession(DiscEngineHandle, char *message, int messageSize,
-                                              int *, unsigned char *)
+int DiscEngine_CdvdVadiduGrabber_CloseSession(DiscEngineHandle device, char *message, int messageSize,
+                                       int *, unsigned char *)
 {
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_CloseSession");
+    return runJob(device, message, messageSize,
+                  [](engine::Recorder &recorder, QString &error) { return recorder.closeSession(error); });
 }
 
-int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle, char *message, int messageSize,
-                                            int *, unsigned char *, DiscEngineHandle,
-                                            std::uint32_t, int *result, int)
+int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *message, int messageSize,
+                                            int *, unsigned char *, DiscEngineHandle tree,
+                                            std::uint32_t startAddress, int *result, int)
 {
     if (result)
         *result = 0;
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_VerifyTree");
+    engine::IsoTree *isoTree = treeOf(tree);
+    if (!isoTree || !isoTree->isBuilt())
+        return fail(message, messageSize, notBuiltText());
+    engine::DeviceHandle *handle = engine::deviceOf(device);
+    const int outcome =
+        runJob(device, message, messageSize, [&](engine::Recorder &recorder, QString &error) {
+            return recorder.verifyTree(*isoTree, startAddress, handle->cancelRequested, error);
+        });
+    if (outcome == 0 && result)
+        *result = 100;
+    return outcome;
 }
 
-int DiscEngine_CdvdVadiduGrabber_Eject(DiscEngineHandle, char *message, int messageSize, int *,
-                                       unsigned char *)
+int DiscEngine_CdvdVadiduGrabber_Eject(DiscEngineHandle device, char *message, int messageSize,
+                                       int *, unsigned char *)
 {
-    return notAvailable(message, messageSize, "DiscEngine_CdvdVadiduGrabber_Eject");
+    return runJob(device, message, messageSize,
+                  [](engine::Recorder &recorder, QString &error) { return recorder.eject(error); });
 }
 
-int DiscEngine_CdvdVadiduGrabber_Cancel(DiscEngineHandle)
+int DiscEngine_CdvdVadiduGrabber_Cancel(DiscEngineHandle device)
 {
-    return notAvailable(nullptr, 0, "DiscEngine_CdvdVadiduGrabber_Cancel");
+    engine::DeviceHandle *handle = engine::deviceOf(device);
+    if (!handle)
+        return -1;
+    handle->cancelRequested = true;
+    return 0;
 }
 
 int DiscEngine_ISO9660JolietFileTree_Create(DiscEngineHandle *tree, char *message, int messageSize,
-                                            int *, DiscEngineCallback, void *, int, int, int, int)
+                                            int *, DiscEngineCallback callback, void *context, int,
+                                            int, int, int)
 {
-    if (tree)
+    if (!tree)
+        return fail(message, messageSize, notBuiltText());
+    auto created = std::make_unique<engine::IsoTree>(callback, context);
+    if (!created->isValid()) {
         *tree = nullptr;
-    return notAvailable(message, messageSize, "DiscEngine_ISO9660JolietFileTree_Create");
+        return fail(message, messageSize,
+                    QCoreApplication::translate("DiscEngine", "The file system tree could not be made"));
+    }
+    *tree = created.release();
+    return 0;
 }
 
-DiscEngineNode DiscEngine_ISO9660JolietFileTree_GetRoot(DiscEngineHandle)
+DiscEngineNode DiscEngine_ISO9660JolietFileTree_GetRoot(DiscEngineHandle tree)
 {
-    return nullptr;
+    engine::IsoTree *isoTree = treeOf(tree);
+    return isoTree ? isoTree->root() : nullptr;
 }
 
-int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle, char *message, int messageSize, int *,
-                                         const char *, const char *, int, DiscEngineNode *,
-                                         DiscEngineNode *node)
+int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, int messageSize,
+                                         int *, const char *sourcePath, const char *name, int,
+                                         DiscEngineNode *parent, DiscEngineNode *node)
 {
     if (node)
         *node = nullptr;
-    return notAvailable(message, messageSize, "DiscEngine_ISO9660JolietFileTree_Add");
+    engine::IsoTree *isoTree = treeOf(tree);
+    if (!isoTree || !parent || !*parent || !node)
+        return fail(message, messageSize, notBuiltText());
+    QString error;
+    if (isoTree->add(*parent, QByteArray(sourcePath ? sourcePath : ""), QByteArray(name ? name : ""),
+                     node, error)
+        != 0)
+        return fail(message, messageSize, error);
+    return 0;
 }
 
-int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle, char *message, int messageSize,
-                                                int *, std::uint32_t, int, int, const char *,
-                                                const char *, const char *)
+int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *message,
+                                                int messageSize, int *, std::uint32_t startAddress,
+                                                int, int, const char *label, const char *maker,
+                                                const char *product)
 {
-    return notAvailable(message, messageSize, "DiscEngine_ISO9660JolietFileTree_BuildImage");
+    engine::IsoTree *isoTree = treeOf(tree);
+    if (!isoTree)
+        return fail(message, messageSize, notBuiltText());
+    QString error;
+    if (isoTree->build(startAddress, QByteArray(label ? label : ""), QByteArray(maker ? maker : ""),
+                       QByteArray(product ? product : ""), error)
+        != 0)
+        return fail(message, messageSize, error);
+    return 0;
 }
 
-std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle,
+std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle tree,
                                                                std::uint32_t *high)
 {
+    engine::IsoTree *isoTree = treeOf(tree);
+    const quint64 size = isoTree ? quint64(isoTree->size()) : 0;
     if (high)
-        *high = 0;
-    return 0;
+        *high = std::uint32_t(size >> 32);
+    return std::uint32_t(size & 0xFFFFFFFFu);
 }
 
 int DiscEngine_UDF2_DirectoryRootCreate(DiscEngineHandle *udfTree, DiscEngineHandle *)

@@ -2,6 +2,7 @@
 
 #include "engine/Recorder.h"
 
+#include <atomic>
 #include <memory>
 
 namespace engine {
@@ -13,11 +14,17 @@ struct Handle {
 
 struct DeviceHandle : Handle {
     std::unique_ptr<Recorder> recorder;
+    std::atomic<bool> cancelRequested{false};
 };
+
+inline DeviceHandle *deviceOf(void *handle)
+{
+    return dynamic_cast<DeviceHandle *>(static_cast<Handle *>(handle));
+}
 
 inline Recorder *recorderOf(void *handle)
 {
-    auto *device = dynamic_cast<DeviceHandle *>(static_cast<Handle *>(handle));
+    DeviceHandle *device = deviceOf(handle);
     return device ? device->recorder.get() : nullptr;
 }
 

@@ -90,7 +90,36 @@ public:
         return true;
     }
 
+    bool testUnitReady(QString &error) override
+    {
+        burn::burn_drive_re_assess(drive(), 0);
+        const burn::burn_disc_status status = burn::burn_disc_get_status(drive());
+        if (status == burn::BURN_DISC_EMPTY || status == burn::BURN_DISC_UNREADY) {
+            error = QCoreApplication::translate("DiscEngine", "Medium not present or not ready");
+            return false;
+        }
+        return true;
+    }
+    bool blank(QString &error) override { return notYet(error); }
+    bool writeTree(IsoTree &, bool, const std::atomic<bool> &, QString &error) override
+    {
+        return notYet(error);
+    }
+    bool closeSession(QString &error) override { return notYet(error); }
+    bool verifyTree(IsoTree &, quint32, const std::atomic<bool> &, QString &error) override
+    {
+        return notYet(error);
+    }
+    bool eject(QString &error) override { return notYet(error); }
+
 private:
+    static bool notYet(QString &error)
+    {
+        error = QCoreApplication::translate(
+            "DiscEngine", "Writing with real recorders is not available in this build yet");
+        return false;
+    }
+
     burn::burn_drive *drive() const { return m_info->drive; }
 
     quint32 estimate(int requested, quint32 maximum, int readFlag) const

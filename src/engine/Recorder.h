@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -11,6 +12,8 @@
 // libburn and the virtual recorders of PELLANDRA_VIRTUAL_DRIVES. Only the
 // engine uses these classes.
 namespace engine {
+
+class IsoTree;
 
 struct RecorderId {
     enum class Kind { Real, Virtual } kind = Kind::Real;
@@ -37,6 +40,19 @@ public:
     virtual bool speeds(std::array<quint32, 4> &values, QString &error) = 0;
     // 65535 leaves that side as it is.
     virtual bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &error) = 0;
+
+    // The jobs. A recorder that cannot do one yet says so in `error`.
+    // `cancel` may be set from another thread; the job then stops soon with
+    // an error.
+    virtual bool testUnitReady(QString &error) = 0;
+    virtual bool blank(QString &error) = 0;
+    virtual bool writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+                           QString &error) = 0;
+    virtual bool closeSession(QString &error) = 0;
+    // Compares what was written from `startAddress` with a new pass over the tree.
+    virtual bool verifyTree(IsoTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
+                            QString &error) = 0;
+    virtual bool eject(QString &error) = 0;
 };
 
 // Recorders reachable through a transport (1 ASPI, 2 SPTI, 3 SPTD), in a

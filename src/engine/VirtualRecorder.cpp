@@ -1,5 +1,7 @@
 #include "engine/VirtualRecorder.h"
 
+#include <cstring>
+
 namespace engine {
 
 std::optional<QString> VirtualRecorder::injectedFailure(const VirtualDriveSpec &spec,
@@ -71,6 +73,183 @@ bool VirtualRecorder::setSpeeds(quint32, quint32 writeSpeed, QString &error)
     }
     if (writeSpeed != 65535)
         m_state.currentWriteSpeed = acceptedWriteSpeed(m_spec, writeSpeed);
+    return true;
+}
+
+} // namespace engine
+
+// ------------------------------------------------------------------ jobs
+
+#include "drives/Media.h"
+#include "engine/IsoTree.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+namespace engine {
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("DiscEngine", text);
+}
+
+QString cancelledText()
+{
+    return tr("The operation was cancelled");
+}
+
+// Keeps writing at `bytesPerSecond` (no limit when 0).
+void throttle(qint64 bytesPerSecond, qint64 bytesDone, const QElapsedTimer &clock)
+{
+    if (bytesPerSecond <= 0)
+        return;
+    const qint64 dueMs = bytesDone * 1000 / bytesPerSecond;
+    const qint64 aheadMs = dueMs - clock.elapsed();
+    if (aheadMs > 0)
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(aheadMs, 200)));
+}
+
+} // namespace
+
+bool VirtualRecorder::failsAs(const char *operation, QString &error) const
+{
+    if (const auto failure = injectedFailure(m_spec, operation)) {
+        error = *failure;
+        return true;
+    }
+    return false;
+}
+
+bool VirtualRecorder::testUnitReady(QString &error)
+{
+    if (failsAs("TestUnitReady", error))
+        return false;
+    if (discType() == media::kNoMedium) {
+        error = tr("Medium not present");
+        return false;
+    }
+    return true;
+}
+
+bool VirtualRecorder::blank(QString &error)
+{
+    if (failsAs("Blank", error))
+        return false;
+    if (!media::isRewritable(discType())) {
+        error = tr("The medium cannot be erased");
+        return false;
+    }
+    m_spec.usedBytes = 0;
+    return true;
+}
+
+bool VirtualRecorder::writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+                                QString &error)
+{
+    if (failsAs("TrackAtOnceFromTree", error))
+        return false;
+    const qint64 offset = qint64(tree.startAddress()) * 2048;
+    if (offset + tree.size() > m_spec.capacityBytes) {
+        error = tr("The image does not fit on the medium");
+        return false;
+    }
+    QFile image(m_spec.imagePath);
+    if (!testWrite) {
+        QDir().mkpath(QFileInfo(image).absolutePath());
+        if (!image.open(QIODevice::ReadWrite) || !image.seek(offset)) {
+            error = tr("Cannot write the image %1: %2").arg(m_spec.imagePath, image.errorString());
+            return false;
+        }
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QString writeError;
+    const bool streamed = tree.stream(
+        [&](const char *block, qint64 done) {
+            if (cancel)
+                return false;
+            if (!testWrite && image.write(block, 2048) != 2048) {
+                writeError = tr("Cannot write the image %1: %2").arg(m_spec.imagePath,
+                                                                    image.errorString());
+                return false;
+            }
+            throttle(m_spec.bytesPerSecond, done + 2048, clock);
+            return true;
+        },
+        error);
+    if (!streamed) {
+        if (cancel)
+            error = cancelledText();
+        else if (!writeError.isEmpty())
+            error = writeError;
+        return false;
+    }
+    if (!testWrite) {
+        if (!image.flush()) {
+            error = tr("Cannot write the image %1: %2").arg(m_spec.imagePath, image.errorString());
+            return false;
+        }
+        const qint64 end = offset + (tree.size() + 2047) / 2048 * 2048;
+        m_spec.usedBytes = qMax(m_spec.usedBytes, end);
+    }
+    return true;
+}
+
+bool VirtualRecorder::closeSession(QString &error)
+{
+    if (failsAs("CloseSession", error))
+        return false;
+    // Write-once media are full once their session is closed.
+    if (!media::isRewritable(discType()))
+        m_spec.usedBytes = m_spec.capacityBytes;
+    return true;
+}
+
+bool VirtualRecorder::verifyTree(IsoTree &tree, quint32 startAddress,
+                                 const std::atomic<bool> &cancel, QString &error)
+{
+    if (failsAs("VerifyTree", error))
+        return false;
+    QFile image(m_spec.imagePath);
+    if (!image.open(QIODevice::ReadOnly) || !image.seek(qint64(startAddress) * 2048)) {
+        error = tr("Cannot read the image %1: %2").arg(m_spec.imagePath, image.errorString());
+        return false;
+    }
+    QString mismatch;
+    QByteArray written(2048, '\0');
+    const bool same = tree.stream(
+        [&](const char *block, qint64 done) {
+            if (cancel)
+                return false;
+            if (image.read(written.data(), 2048) != 2048
+                || std::memcmp(written.constData(), block, 2048) != 0) {
+                mismatch = tr("Verification failed: block %1 differs from the sources")
+                               .arg(startAddress + done / 2048);
+                return false;
+            }
+            return true;
+        },
+        error);
+    if (!same) {
+        if (cancel)
+            error = cancelledText();
+        else if (!mismatch.isEmpty())
+            error = mismatch;
+        return false;
+    }
+    return true;
+}
+
+bool VirtualRecorder::eject(QString &error)
+{
+    if (failsAs("Eject", error))
+        return false;
+    m_state.ejected = true;
     return true;
 }
 

@@ -28,8 +28,18 @@ public:
     bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) override;
     bool speeds(std::array<quint32, 4> &values, QString &error) override;
     bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &error) override;
+    bool testUnitReady(QString &error) override;
+    bool blank(QString &error) override;
+    bool writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+                   QString &error) override;
+    bool closeSession(QString &error) override;
+    bool verifyTree(IsoTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
+                    QString &error) override;
+    bool eject(QString &error) override;
 
 private:
+    bool failsAs(const char *operation, QString &error) const;
+
     VirtualDriveSpec &m_spec;
     VirtualDriveState &m_state;
 };

@@ -150,13 +150,14 @@ void TestEngineStart::upStartLoadsRecordersOnceAndLaterOperationsFailClearly()
     QCOMPARE(state().virtualDrives.size(), qsizetype(1));
     QVERIFY(takeStartupWarnings().isEmpty());
 
-    char message[DISCENGINE_MESSAGE_SIZE] = "untouched";
+    // Operations not built yet fail and hand out nothing.
     DiscEngineHandle tree = reinterpret_cast<DiscEngineHandle>(0x1);
-    QVERIFY(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, nullptr,
-                                                    nullptr, nullptr, 1, 1, 1, 1) != 0);
+    QVERIFY(DiscEngine_UDF2_DirectoryRootCreate(&tree, nullptr) != 0);
     QVERIFY(tree == nullptr);
+    char message[DISCENGINE_MESSAGE_SIZE] = "untouched";
+    QCOMPARE(notAvailable(message, sizeof message, "DiscEngine_UDF2_VolumeUnicodeCreate"), -1);
     QCOMPARE(QByteArray(message),
-             QByteArray("DiscEngine_ISO9660JolietFileTree_Create is not available in this build yet"));
+             QByteArray("DiscEngine_UDF2_VolumeUnicodeCreate is not available in this build yet"));
 }
 
 QTEST_GUILESS_MAIN(TestEngineStart)

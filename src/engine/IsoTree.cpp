@@ -1,0 +1,205 @@
+#include "engine/IsoTree.h"
+
+#include <cstdint>
+#include <ctime>
+#include <libburn/libburn.h>
+#include <libisofs/libisofs.h>
+
+#include <QCoreApplication>
+
+namespace engine {
+namespace {
+
+QString libraryText(int code)
+{
+    return QString::fromUtf8(iso_error_to_msg(code));
+}
+
+} // namespace
+
+QString IsoTree::takeLibraryMessage()
+{
+    QString worst;
+    int worstSeverity = -1;
+    char text[BURN_MSGS_MESSAGE_LEN] = {};
+    char severity[80] = {};
+    int code = 0, os = 0;
+    // Drain everything queued; keep the most serious message.
+    while (burn::burn_msgs_obtain(const_cast<char *>("ALL"), &code, text, &os, severity) > 0) {
+        int rank = 0;
+        burn::burn_text_to_sev(severity, &rank, 0);
+        if (rank > worstSeverity) {
+            worstSeverity = rank;
+            worst = QString::fromUtf8(text);
+        }
+    }
+    return worst;
+}
+
+IsoTree::IsoTree(DiscEngineCallback callback, void *context) : m_callback(callback), m_context(context)
+{
+    m_timestamp = std::time(nullptr);
+    if (iso_image_new("", &m_image) < 0) {
+        m_image = nullptr;
+        return;
+    }
+    // A link is taken as the file it points to; devices and pipes have no
+    // place on a data disc.
+    iso_tree_set_follow_symlinks(m_image, 1);
+    iso_tree_set_ignore_special(m_image, 1);
+}
+
+IsoTree::~IsoTree()
+{
+    if (m_image)
+        iso_image_unref(m_image);
+}
+
+void *IsoTree::root() const
+{
+    return m_image ? iso_image_get_root(m_image) : nullptr;
+}
+
+int IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
+                 QString &error)
+{
+    *node = nullptr;
+    auto *folder = static_cast<IsoDir *>(parent);
+    int result = 0;
+    if (!sourcePath.isEmpty()) {
+        const qsizetype slash = sourcePath.lastIndexOf('/');
+        const QByteArray fileName = sourcePath.mid(slash + 1);
+        IsoNode *file = nullptr;
+        result = iso_tree_add_new_node(m_image, folder, fileName.constData(), sourcePath.constData(),
+                                       &file);
+        *node = file;
+    } else {
+        IsoDir *dir = nullptr;
+        result = iso_image_add_new_dir(m_image, folder, name.constData(), &dir);
+        *node = dir;
+    }
+    if (result < 0) {
+        *node = nullptr;
+        error = QStringLiteral("%1: %2").arg(
+            QString::fromUtf8(sourcePath.isEmpty() ? name : sourcePath), libraryText(result));
+        return result;
+    }
+    return 0;
+}
+
+int IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
+                   const QByteArray &preparer, QString &error)
+{
+    if (m_built) {
+        error = QCoreApplication::translate("DiscEngine", "Image built is TRUE already");
+        return -1;
+    }
+    iso_image_set_volume_id(m_image, label.constData());
+    iso_image_set_publisher_id(m_image, publisher.constData());
+    iso_image_set_data_preparer_id(m_image, preparer.constData());
+
+    m_start = startAddress;
+    iso_write_opts *options = nullptr;
+    int result = makeOptions(true, &options);
+    if (result < 0) {
+        error = libraryText(result);
+        return result;
+    }
+    ::burn_source *created = nullptr;
+    result = iso_image_create_burn_source(m_image, options, &created);
+    if (result < 0) {
+        error = libraryText(result);
+        iso_write_opts_free(options);
+        return result;
+    }
+    // libisofs only declares the structure; libburn defines it.
+    auto *source = reinterpret_cast<burn::burn_source *>(created);
+    m_size = source->get_size(source);
+    source->cancel(source);
+    burn::burn_source_free(source);
+    iso_write_opts_free(options);
+    m_built = true;
+    return 0;
+}
+
+int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const
+{
+    iso_write_opts *options = nullptr;
+    const int result = iso_write_opts_new(&options, 0);
+    if (result < 0)
+        return result;
+    iso_write_opts_set_iso_level(options, 3);
+    iso_write_opts_set_joliet(options, 1);
+    iso_write_opts_set_joliet_longer_paths(options, 1);
+    iso_write_opts_set_rockridge(options, 1);
+    // Rock Ridge 1.12 numbers the files anew on every pass; 1.10 has no
+    // such numbers, so every pass gives the same bytes.
+    iso_write_opts_set_rrip_version_1_10(options, 1);
+    iso_write_opts_set_allow_deep_paths(options, 1);
+    iso_write_opts_set_ms_block(options, m_start);
+    // Fixed time stamps: every pass over the tree gives the same bytes, which
+    // is what verification compares against.
+    const time_t when = time_t(m_timestamp);
+    iso_write_opts_set_pvd_times(options, when, when, 0, 0, const_cast<char *>(""));
+    iso_write_opts_set_replace_timestamps(options, 2);
+    iso_write_opts_set_default_timestamp(options, when);
+    iso_write_opts_set_always_gmt(options, 1);
+    // A pass that only measures is cancelled at once; a real one must not
+    // be marked so, or its reader waits for data that never comes.
+    iso_write_opts_set_will_cancel(options, sizeOnly ? 1 : 0);
+    *made = options;
+    return 0;
+}
+
+bool IsoTree::stream(const std::function<bool(const char *, qint64)> &sink, QString &error)
+{
+    ::burn_source *created = nullptr;
+    takeLibraryMessage(); // only this pass's messages count
+    iso_write_opts *options = nullptr;
+    int result = makeOptions(false, &options);
+    if (result >= 0) {
+        result = iso_image_create_burn_source(m_image, options, &created);
+        iso_write_opts_free(options);
+    }
+    if (result < 0) {
+        error = libraryText(result);
+        return false;
+    }
+    auto *source = reinterpret_cast<burn::burn_source *>(created);
+    constexpr int kBlock = 2048;
+    unsigned char block[kBlock];
+    qint64 done = 0;
+    bool ok = true;
+    int lastPercent = -1;
+    while (done < m_size) {
+        // libisofs drops the tail of a read longer than what is left: read
+        // exactly one block at a time.
+        const int got = source->read_xt ? source->read_xt(source, block, kBlock)
+                                        : source->read(source, block, kBlock);
+        if (got != kBlock) {
+            ok = false;
+            const QString detail = takeLibraryMessage();
+            error = detail.isEmpty()
+                ? QCoreApplication::translate("DiscEngine", "The image could not be produced")
+                : detail;
+            break;
+        }
+        if (!sink(reinterpret_cast<const char *>(block), done)) {
+            ok = false;
+            break;
+        }
+        done += kBlock;
+        const int percent = int(done * 100 / m_size);
+        if (m_callback && percent != lastPercent) {
+            lastPercent = percent;
+            std::int64_t total = m_size, sofar = done;
+            m_callback(DISCENGINE_EVENT_PROGRESS64, m_context, &total, &sofar);
+        }
+    }
+    if (!ok)
+        source->cancel(source);
+    burn::burn_source_free(source);
+    return ok;
+}
+
+} // namespace engine

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "engine/DiscEngine.h"
+#include "engine/Handles.h"
+
+#include <QString>
+#include <cstdint>
+#include <functional>
+
+struct Iso_Image;
+struct iso_write_opts;
+
+namespace engine {
+
+// An ISO9660 + Joliet (+ Rock Ridge) tree on libisofs. Laid out once by
+// build(); after that it yields its image as a stream of known size, as often
+// as asked, always the same bytes (time stamps are fixed when the tree is made).
+class IsoTree : public Handle {
+public:
+    IsoTree(DiscEngineCallback callback, void *context);
+    ~IsoTree() override;
+
+    bool isValid() const { return m_image != nullptr; }
+    void *root() const;
+    // Adds a file from `sourcePath` (named as the source) or, with
+    // `sourcePath` empty, a folder called `name`, below `parent`.
+    int add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
+            QString &error);
+    int build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
+              const QByteArray &preparer, QString &error);
+    bool isBuilt() const { return m_built; }
+    qint64 size() const { return m_size; }
+    std::uint32_t startAddress() const { return m_start; }
+
+    // Streams the image in 2048-byte blocks to `sink` (which answers false to
+    // stop); progress goes to the tree's callback. False on a failure,
+    // whose text (naming the source file where libisofs does) is in `error`.
+    bool stream(const std::function<bool(const char *block, qint64 offset)> &sink, QString &error);
+
+    // The text of libisofs' most serious queued message, if any.
+    static QString takeLibraryMessage();
+
+private:
+    int makeOptions(bool sizeOnly, iso_write_opts **made) const;
+
+    Iso_Image *m_image = nullptr;
+    bool m_built = false;
+    DiscEngineCallback m_callback;
+    void *m_context;
+    std::int64_t m_timestamp = 0;
+    qint64 m_size = 0;
+    std::uint32_t m_start = 0;
+};
+
+} // namespace engine

@@ -1,0 +1,297 @@
+// ISO9660 + Joliet images written to virtual recorders, read back with
+// xorriso and 7-Zip.
+
+#include "engine/DiscEngine.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <thread>
+
+namespace {
+
+struct Engine {
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    QString text() const { return QString::fromUtf8(message); }
+};
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    process.waitForFinished(120000);
+    if (exitCode)
+        *exitCode = process.exitCode();
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+void quiet(int, void *, void *, void *) {}
+
+} // namespace
+
+class TestIsoWrite : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void writtenImageReadsBackInOtherTools();
+    void buildingTwiceIsRefused();
+    void verifyFindsAlteredData();
+    void vanishedSourceFailsTheWrite();
+    void injectedFailuresAndCancel();
+
+private:
+    DiscEngineHandle buildTree(const QStringList &files, const QString &folder, const char *label,
+                               quint32 start = 0);
+    DiscEngineHandle openRecorder(const char *name);
+    QString imagePath(const char *name) const { return dir.filePath(QLatin1String(name)); }
+
+    QTemporaryDir dir;
+};
+
+void TestIsoWrite::initTestCase()
+{
+    const QByteArray config = R"({ "drives": [
+      { "product": "DVD", "discType": 9, "capacityBytes": 4700372992, "image": "dvd.img" },
+      { "product": "Failing", "discType": 9, "capacityBytes": 4700372992, "image": "fail.img",
+        "fail": { "TrackAtOnceFromTree": "Write error at sector 42", "TestUnitReady": "Medium not present" } },
+      { "product": "Slow", "discType": 9, "capacityBytes": 4700372992, "image": "slow.img",
+        "bytesPerSecond": 200000 },
+      { "product": "Tiny", "discType": 2, "capacityBytes": 65536, "image": "tiny.img" }
+    ] })";
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("drives.json")), config));
+    qputenv("PELLANDRA_VIRTUAL_DRIVES", dir.filePath(QStringLiteral("drives.json")).toLocal8Bit());
+    DiscEngine_UpStartEx();
+}
+
+DiscEngineHandle TestIsoWrite::buildTree(const QStringList &files, const QString &folder,
+                                         const char *label, quint32 start)
+{
+    Engine e;
+    DiscEngineHandle tree = nullptr;
+    if (DiscEngine_ISO9660JolietFileTree_Create(&tree, e.message, sizeof e.message, &e.status, quiet,
+                                                nullptr, 1, 1, 1, 1)
+        != 0)
+        return nullptr;
+    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree);
+    DiscEngineNode parent = root;
+    if (!folder.isEmpty()) {
+        DiscEngineNode created = nullptr;
+        DiscEngine_ISO9660JolietFileTree_Add(tree, e.message, sizeof e.message, &e.status, nullptr,
+                                             folder.toUtf8().constData(), 2, &root, &created);
+        parent = created;
+    }
+    for (const QString &file : files) {
+        DiscEngineNode node = nullptr;
+        if (DiscEngine_ISO9660JolietFileTree_Add(tree, e.message, sizeof e.message, &e.status,
+                                                 QFile::encodeName(file).constData(), nullptr, 2,
+                                                 &parent, &node)
+                != 0
+            || !node)
+            qWarning() << "add failed" << e.text();
+    }
+    if (DiscEngine_ISO9660JolietFileTree_BuildImage(tree, e.message, sizeof e.message, &e.status,
+                                                    start, 0, 1, label, "Vornel Technologies Inc",
+                                                    "Tessaro Pellandra")
+        != 0)
+        qWarning() << "build failed" << e.text();
+    return tree;
+}
+
+DiscEngineHandle TestIsoWrite::openRecorder(const char *name)
+{
+    Engine e;
+    DiscEngineHandle device = nullptr;
+    DiscEngine_CdvdVadiduGrabber_CreateEx(&device, e.message, sizeof e.message, &e.status, e.sense,
+                                          quiet, nullptr, name, 0);
+    return device;
+}
+
+void TestIsoWrite::writtenImageReadsBackInOtherTools()
+{
+    const QString a = dir.filePath(QStringLiteral("src/Ärger öffnen.txt"));
+    const QString b = dir.filePath(QStringLiteral("src/data.bin"));
+    const QString longName = dir.filePath(
+        QStringLiteral("src/A file name that is clearly longer than the sixty-four characters "
+                       "Joliet holds.txt"));
+    QByteArray random(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < random.size(); ++i)
+        random[i] = char((i * 7919) % 251);
+    QVERIFY(writeFile(a, "grüße\n"));
+    QVERIFY(writeFile(b, random));
+    QVERIFY(writeFile(longName, "long\n"));
+
+    DiscEngineHandle tree = buildTree({a, b, longName}, QStringLiteral("Dokumente"), "MYDISC");
+    QVERIFY(tree);
+    const auto releaseTree = qScopeGuard([&] { DiscEngine_Destroy(&tree); });
+    std::uint32_t high = 0;
+    const std::uint32_t low = DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(tree, &high);
+    QVERIFY(low > 300000);
+    QCOMPARE(low % 2048, 0u);
+
+    DiscEngineHandle device = openRecorder("CdRom1000");
+    QVERIFY(device);
+    const auto releaseDevice = qScopeGuard([&] { DiscEngine_Destroy(&device); });
+    Engine e;
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TestUnitReady(device, e.message, sizeof e.message,
+                                                        &e.status, e.sense),
+             0);
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                              &e.status, e.sense, tree, 0, 0, 0, 1, 5),
+             0);
+    int verified = 0;
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                     e.sense, tree, 0, &verified, 100)
+                 == 0,
+             e.message);
+    QCOMPARE(verified, 100);
+
+    const QString image = imagePath("dvd.img");
+    QCOMPARE(QFileInfo(image).size(), qint64(low));
+    const QString out = dir.filePath(QStringLiteral("out"));
+    int code = -1;
+    const QString log = run(QStringLiteral("xorriso"),
+                            {"-osirrox", "on", "-indev", image, "-extract", "/", out}, &code);
+    QVERIFY2(code == 0, qPrintable(log));
+    QCOMPARE(readFile(out + QStringLiteral("/Dokumente/Ärger öffnen.txt")), QByteArray("grüße\n"));
+    QCOMPARE(readFile(out + QStringLiteral("/Dokumente/data.bin")), random);
+    QCOMPARE(readFile(out + QStringLiteral("/Dokumente/") + QFileInfo(longName).fileName()),
+             QByteArray("long\n"));
+
+    const QString pvd = run(QStringLiteral("xorriso"), {"-indev", image, "-pvd_info"});
+    QVERIFY2(pvd.contains(QStringLiteral("Volume Id    : MYDISC")), qPrintable(pvd));
+    QVERIFY2(pvd.contains(QStringLiteral("Publisher Id : VORNEL TECHNOLOGIES INC")), qPrintable(pvd));
+
+    // 7-Zip reads the Joliet tree: names intact, the long one cut to 64 characters.
+    const QString listing = run(QStringLiteral("7zz"), {"l", image});
+    QVERIFY2(listing.contains(QStringLiteral("Ärger öffnen.txt")), qPrintable(listing));
+    QVERIFY(!listing.contains(QFileInfo(longName).fileName()));
+    QVERIFY(listing.contains(QFileInfo(longName).fileName().left(50)));
+}
+
+void TestIsoWrite::buildingTwiceIsRefused()
+{
+    const QString f = dir.filePath(QStringLiteral("twice/a.txt"));
+    QVERIFY(writeFile(f, "a"));
+    DiscEngineHandle tree = buildTree({f}, QString(), "X");
+    Engine e;
+    QVERIFY(DiscEngine_ISO9660JolietFileTree_BuildImage(tree, e.message, sizeof e.message, &e.status,
+                                                        0, 0, 1, "X", "", "")
+            != 0);
+    QVERIFY(e.text().contains(QStringLiteral("is TRUE already")));
+    DiscEngine_Destroy(&tree);
+}
+
+void TestIsoWrite::verifyFindsAlteredData()
+{
+    const QString f = dir.filePath(QStringLiteral("verify/file.bin"));
+    QVERIFY(writeFile(f, QByteArray(100000, 'v')));
+    DiscEngineHandle tree = buildTree({f}, QString(), "VERIFY");
+    DiscEngineHandle device = openRecorder("CdRom1000");
+    Engine e;
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                              &e.status, e.sense, tree, 0, 0, 0, 1, 5),
+             0);
+    QFile image(imagePath("dvd.img"));
+    QVERIFY(image.open(QIODevice::ReadWrite));
+    const qint64 at = image.readAll().indexOf(QByteArray(2048, 'v'));
+    QVERIFY(at > 0);
+    image.seek(at + 10);
+    image.write("X");
+    image.close();
+    int verified = 0;
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                    e.sense, tree, 0, &verified, 100)
+            != 0);
+    QVERIFY2(e.text().contains(QStringLiteral("differs")), e.message);
+    QCOMPARE(verified, 0);
+    DiscEngine_Destroy(&tree);
+    DiscEngine_Destroy(&device);
+}
+
+void TestIsoWrite::vanishedSourceFailsTheWrite()
+{
+    const QString f = dir.filePath(QStringLiteral("vanish/gone.bin"));
+    QVERIFY(writeFile(f, QByteArray(50000, 'g')));
+    DiscEngineHandle tree = buildTree({f}, QString(), "GONE");
+    QVERIFY(QFile::remove(f));
+    DiscEngineHandle device = openRecorder("CdRom1000");
+    Engine e;
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                             &e.status, e.sense, tree, 0, 0, 0, 1, 5)
+            != 0);
+    QVERIFY2(e.text().contains(QStringLiteral("gone.bin")), e.message);
+    DiscEngine_Destroy(&tree);
+    DiscEngine_Destroy(&device);
+}
+
+void TestIsoWrite::injectedFailuresAndCancel()
+{
+    const QString f = dir.filePath(QStringLiteral("slow/big.bin"));
+    QVERIFY(writeFile(f, QByteArray(4 * 1024 * 1024, 's')));
+    DiscEngineHandle tree = buildTree({f}, QString(), "SLOW");
+    Engine e;
+
+    DiscEngineHandle failing = openRecorder("CdRom1001");
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_TestUnitReady(failing, e.message, sizeof e.message,
+                                                       &e.status, e.sense)
+            != 0);
+    QCOMPARE(e.text(), QStringLiteral("Medium not present"));
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(failing, e.message, sizeof e.message,
+                                                             &e.status, e.sense, tree, 0, 0, 0, 1, 5)
+            != 0);
+    QCOMPARE(e.text(), QStringLiteral("Write error at sector 42"));
+    DiscEngine_Destroy(&failing);
+
+    DiscEngineHandle tiny = openRecorder("CdRom1003");
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(tiny, e.message, sizeof e.message,
+                                                             &e.status, e.sense, tree, 0, 0, 0, 1, 5)
+            != 0);
+    QVERIFY(e.text().contains(QStringLiteral("does not fit")));
+    DiscEngine_Destroy(&tiny);
+
+    // 4 MiB at 200 kB/s takes 20 s; a cancel after a moment stops it within a second.
+    DiscEngineHandle slow = openRecorder("CdRom1002");
+    int result = 0;
+    Engine writing;
+    std::thread writer([&] {
+        result = DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
+            slow, writing.message, sizeof writing.message, &writing.status, writing.sense, tree, 0,
+            0, 0, 1, 5);
+    });
+    QTest::qWait(300);
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_Cancel(slow), 0);
+    writer.join();
+    QVERIFY(clock.elapsed() < 1000);
+    QVERIFY(result != 0);
+    QCOMPARE(writing.text(), QStringLiteral("The operation was cancelled"));
+    DiscEngine_Destroy(&slow);
+    DiscEngine_Destroy(&tree);
+}
+
+QTEST_GUILESS_MAIN(TestIsoWrite)
+#include "test_iso_write.moc"
