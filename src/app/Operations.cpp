@@ -3,3 +3,4 @@
 int currentOperation = OperationIdle;
 bool scanRunning = false;
 QString lastUsedDirectory;
+QString lastErrorText;

@@ -21,6 +21,8 @@ enum Operation {
 extern int currentOperation;
 // A recorder scan is running; further scan requests are ignored.
 extern bool scanRunning;
+// The text of the last failure of an image assembly or a burn.
+extern QString lastErrorText;
 // Where the add, save and load dialogs open; the folder of the last choice.
 // Not kept between runs.
 extern QString lastUsedDirectory;

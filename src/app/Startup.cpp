@@ -28,6 +28,8 @@ void detectEnvironment()
         isWinPE = true;
 }
 
+} // namespace
+
 void connectNotifier(qorvPellandra *window)
 {
     notifySystem = new mynotifysystem(window);
@@ -36,8 +38,6 @@ void connectNotifier(qorvPellandra *window)
     QObject::connect(notifySystem, &mynotifysystem::setProgress, window,
                      &qorvPellandra::setProgressBarProc_waitForm);
 }
-
-} // namespace
 
 int runApplication(int &argc, char **argv)
 {

@@ -7,5 +7,11 @@
 // shutdown. Returns the exit status (see ExitStatus.h).
 int runApplication(int &argc, char **argv);
 
+class qorvPellandra;
+
+// Creates the process-wide notifier as a child of the window and connects it,
+// so that the workers' log lines and progress reach the window.
+void connectNotifier(qorvPellandra *window);
+
 // The title of the main window and of the start-up refusal box.
 QString applicationTitle();

@@ -1,5 +1,6 @@
 #include "drives/cd_devices.h"
 
+#include "burn/mynotifysystem.h"
 #include "engine/Recorder.h"
 
 #include <cstring>
@@ -33,6 +34,15 @@ cd_devices::~cd_devices()
 {
     for (DriveRecord &record : devices)
         DiscEngine_Destroy(&record.device);
+    DiscEngine_Destroy(&deviceHandle);
+    DiscEngine_Destroy(&isoTree);
+    DiscEngine_Destroy(&udfTree);
+}
+
+void cd_devices::log(int level, const QString &text)
+{
+    if (notifySystem)
+        notifySystem->sendLog(level, text);
 }
 
 void cd_devices::scanDevices()
@@ -210,7 +220,11 @@ void cd_thread::startJob(Job job)
 
 void cd_thread::run()
 {
-    if (m_job == ScanJob)
-        m_devices->scanDevices();
+    switch (m_job) {
+    case ScanJob: m_devices->scanDevices(); break;
+    case BurnJob: m_devices->runBurnJob(); break;
+    case AssembleJob: m_devices->assembleFileTree(assemblyRoot); break;
+    default: break;
+    }
     m_job = NoJob;
 }

@@ -3,6 +3,7 @@
 #include "drives/DriveRecord.h"
 
 #include <QObject>
+#include <QTreeWidgetItem>
 #include <QThread>
 
 #include <atomic>
@@ -18,6 +19,26 @@ public:
     QList<DriveRecord> devices;
     int transportCode = 2; // for the next scan
 
+    // The options of the next burn, set on the interface thread before the
+    // job starts and only read by it.
+    int selectedDevice = 0;
+    quint32 writeSpeed = 0;   // in: chosen (KB/s); out: what the drive reports
+    bool erase = false;
+    bool eject = false;
+    bool finalize = true;
+    bool verify = false;
+    bool testMode = false;
+    QString volumeLabel;
+    int fileSystem = 0;       // 1 UDF, anything else ISO9660 + Joliet
+
+    // The file-system tree the assembly leaves for the burn.
+    DiscEngineHandle isoTree = nullptr;
+    DiscEngineHandle udfTree = nullptr;
+    // The recorder a job holds open, null otherwise.
+    DiscEngineHandle deviceHandle = nullptr;
+    std::atomic<bool> stopRequested{false};
+    std::atomic<bool> cancelled{false};
+
     // The scan job: finds the recorders of transportCode and inspects each;
     // a recorder that cannot be inspected is left out.
     void scanDevices();
@@ -27,6 +48,15 @@ public:
     bool createDevice(DriveRecord &record, bool probe, DiscEngineHandle &handle,
                       QString *error = nullptr);
     void buildWriteSpeeds(DriveRecord &record);
+
+    // The assembly job: turns the compilation below `root` into isoTree.
+    bool assembleFileTree(QTreeWidgetItem *root);
+    // The burn job: writes isoTree to the selected recorder.
+    bool runBurnJob();
+    // Opens the selected recorder for a job into deviceHandle.
+    bool createDevice();
+    // Makes the engine stop the job's current operation (interface thread).
+    bool cancelOperation();
 
 signals:
     void get_CD_DVD_devices_complette();
@@ -40,9 +70,22 @@ signals:
     void setProgressBarProc(int percent);
 
 private:
+    bool addFolderToIsoTree(QTreeWidgetItem *folder, DiscEngineNode parent, const QString &parentPath);
+    bool addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode parent, const QString &parentPath,
+                          bool topLevel);
+    void countAssembled();
+    void stopCheck(bool &ok);
+    bool setWriteSpeed(DriveRecord &record);
+    quint64 freeSpaceOf(DiscEngineHandle device);
     void discoverByName(int transport);
     void inspectMedium(DriveRecord &record, DiscEngineHandle device);
     QString driveTextFor(const DriveRecord &record);
+    void log(int level, const QString &text);
+
+    DriveRecord current; // copy of the selected record for the running job
+    quint64 itemsTotal = 0;
+    quint64 itemsDone = 0;
+    int lastPercent = -1;
 };
 
 // Runs one job of cd_devices per start (job codes: 1 scan, 2 burn, 4 image
@@ -61,6 +104,10 @@ public:
 
 protected:
     void run() override;
+
+public:
+    // The compilation root the assembly job walks.
+    QTreeWidgetItem *assemblyRoot = nullptr;
 
 private:
     cd_devices *m_devices;

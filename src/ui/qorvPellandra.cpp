@@ -5,6 +5,7 @@
 #include "app/Operations.h"
 #include "app/Settings.h"
 #include "collections/load_thread.h"
+#include "drives/cd_devices.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/additem_thread.h"
 #include "compilation/delitem_thread.h"
@@ -259,6 +260,13 @@ void qorvPellandra::needStopOperation()
         break;
     case OperationLoadCollection:
         loadThread->requestStop();
+        break;
+    case OperationAssemble:
+        devices_->stopRequested = true;
+        break;
+    case OperationScan:
+    case OperationBurn:
+        devices_->cancelOperation();
         break;
     default:
         // Removing items cannot be stopped; the other operations come with

@@ -55,6 +55,10 @@ public slots:
     void initSystem();
     void refreshDevices();
     void get_CD_DVD_devices_complette();
+    // Burning.
+    void on_pushButton_clicked();
+    void makeFileTree_fromItem_complette(bool ok);
+    void write_complette(bool ok);
     void on_comboBox_currentIndexChanged(int index);
     void addFileToTree();
     void addFolderToTree();
@@ -120,8 +124,11 @@ private:
     void applySettingsToControls();
     void selectRecorder();
     void carryOutCommandLine();
-    // A burn asked for on the command line; burning is not built yet.
+    // A burn asked for on the command line, once its items are in place.
     void startRequestedBurn();
+    // Refuses a burn that cannot start; false when refused.
+    bool burnCanStart();
+    void clearUnattendedRequests();
     void fillSpeedList(int index);
     // Loads `collectionPath` into the root (the compilation is empty by now).
     void startLoad();

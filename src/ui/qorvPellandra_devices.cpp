@@ -26,6 +26,9 @@ void qorvPellandra::createDeviceWorker()
     connect(devices_, &cd_devices::setProgressBarProc, this,
             &qorvPellandra::setProgressBarProc_waitForm);
     connect(devices_, &cd_devices::emitErasing, this, &qorvPellandra::startTimerErase_waitForm);
+    connect(devices_, &cd_devices::makeFileTree_fromItem_complette, this,
+            &qorvPellandra::makeFileTree_fromItem_complette);
+    connect(devices_, &cd_devices::write_complette, this, &qorvPellandra::write_complette);
 
     // A drive plugged in or out, or a disc put in or taken out: look again.
     auto *monitor = new platform::DeviceMonitor(this);
@@ -196,11 +199,7 @@ void qorvPellandra::carryOutCommandLine()
 
 void qorvPellandra::startRequestedBurn()
 {
-    writeIntoLogView(eventlog::Error, tr("Burning is not available in this build yet"));
-    commandLineRequests.burnRequested = false;
-    commandLineRequests.exitIfOkRequested = false;
-    if (ui.checkBox_3->isChecked())
-        close();
+    on_pushButton_clicked();
 }
 
 void qorvPellandra::on_comboBox_currentIndexChanged(int index)

@@ -87,37 +87,67 @@ void TestStartup::startsAndKeepsRunningWithAMalformedRecorderFile()
 void TestStartup::unattendedRuns_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("drives");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("logged");
 
+    const QString bd = QStringLiteral(R"({"drives":[{"product":"Image","discType":18,)"
+                                      R"("capacityBytes":25025314816,"maxWriteSpeed":8991,)"
+                                      R"("writeSpeeds":[4495,8991],"image":"bd.img"}]})");
+    const QString tiny = QStringLiteral(R"({"drives":[{"product":"Tiny","discType":18,)"
+                                        R"("capacityBytes":4096,"image":"tiny.img"}]})");
+    const QString none = QStringLiteral(R"({"drives":[]})");
+
     QTest::newRow("unknown argument with quit ends after the first scan")
-        << QStringList{"/FOO=1", "/finalize", "/QUIT"} << 0
+        << QStringList{"/FOO=1", "/finalize", "/QUIT"} << bd << 0
         << QStringList{"Unknown argument: /FOO", "Unknown argument: /FINALIZE"};
-    QTest::newRow("a requested burn that cannot happen fails the run")
-        << QStringList{"/BURN", "/QUIT"} << 1
-        << QStringList{"Scanning complete. (SPTI Transport)",
-                       "Burning is not available in this build yet"};
-    QTest::newRow("a collection is loaded before the burn")
-        << QStringList{"/FILE=@collection", "/BURN", "/QUIT"} << 1
-        << QStringList{"File not found /nowhere/gone.txt",
-                       "Burning is not available in this build yet"};
+    QTest::newRow("nothing to burn") << QStringList{"/BURN", "/QUIT"} << bd << 1
+                                     << QStringList{"Nothing to burn"};
+    QTest::newRow("a folder is burned and verified")
+        << QStringList{"/ADDFOLDER=@tree", "/FS=0", "/TITLE=Holiday", "/VERIFY", "/BURN", "/QUIT"}
+        << bd << 0
+        << QStringList{"Writing data", "Verifying successfully completed",
+                       "Burning successfully completed"};
+    QTest::newRow("a collection with a missing file still burns the rest")
+        << QStringList{"/FILE=@collection", "/FS=0", "/BURN", "/QUIT"} << bd << 0
+        << QStringList{"File not found /nowhere/gone.txt", "Burning successfully completed"};
+    QTest::newRow("UDF is refused clearly until it is built")
+        << QStringList{"/ADDFOLDER=@tree", "/FS=1", "/BURN", "/QUIT"} << bd << 1
+        << QStringList{"Cannot assembly UDF File Tree"};
+    QTest::newRow("no recorder") << QStringList{"/ADDFOLDER=@tree", "/BURN", "/QUIT"} << none << 1
+                                 << QStringList{"No devices being found. (ASPI Transport)"};
+    QTest::newRow("too little space without erase")
+        << QStringList{"/ADDFOLDER=@tree", "/BURN", "/QUIT"} << tiny << 1
+        << QStringList{"There is not enough free space on the media"};
 }
 
 void TestStartup::unattendedRuns()
 {
     QFETCH(QStringList, arguments);
-    const QString collection = m_home.filePath(QStringLiteral("list.cdb"));
+    QFETCH(QString, drives);
+    QTemporaryDir work;
+    const QString tree = work.filePath(QStringLiteral("tree"));
+    QDir().mkpath(tree + QStringLiteral("/sub"));
+    const QMap<QString, QByteArray> files{{"a.txt", "alpha\n"},
+                                          {"sub/b.bin", QByteArray(70000, 'b')},
+                                          {QString::fromUtf8("sub/größe.txt"), "umlaut\n"}};
+    for (auto it = files.begin(); it != files.end(); ++it) {
+        QFile f(tree + QLatin1Char('/') + it.key());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(it.value());
+    }
+    const QString collection = work.filePath(QStringLiteral("list.cdb"));
     QFile list(collection);
     QVERIFY(list.open(QIODevice::WriteOnly));
-    list.write("[D]Docs\n[F]/nowhere/gone.txt\n[ED]\n");
+    list.write(QStringLiteral("[D]Docs\n[F]/nowhere/gone.txt\n[F]%1/a.txt\n[ED]\n").arg(tree).toUtf8());
     list.close();
     arguments.replaceInStrings(QStringLiteral("@collection"), collection);
+    arguments.replaceInStrings(QStringLiteral("@tree"), tree);
 
-    const QString drives = m_home.filePath(QStringLiteral("one-drive.json"));
-    QFile file(drives);
+    const QString config = work.filePath(QStringLiteral("drives.json"));
+    QFile file(config);
     QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(R"({"drives":[{"product":"Image","discType":18,"capacityBytes":25025314816,)"
-               R"("maxWriteSpeed":8991,"image":"bd.img"}]})");
+    file.write(drives.toUtf8());
     file.close();
 
     const QString log = QFileInfo(m_binary).absolutePath() + QStringLiteral("/pellandra.log");
@@ -125,19 +155,46 @@ void TestStartup::unattendedRuns()
     QProcess process;
     QProcessEnvironment env = environment();
     env.insert(QStringLiteral("PELLANDRA_AUTO_ANSWER"), QStringLiteral("yes"));
-    env.insert(QStringLiteral("PELLANDRA_VIRTUAL_DRIVES"), drives);
+    env.insert(QStringLiteral("PELLANDRA_VIRTUAL_DRIVES"), config);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
     process.setProcessEnvironment(env);
     process.start(m_binary, arguments);
-    QVERIFY(process.waitForFinished(60000));
-    QTEST(process.exitCode(), "exitCode");
-
+    QVERIFY(process.waitForFinished(120000));
+    const QString errors = QString::fromLocal8Bit(process.readAllStandardError());
     QFile written(log);
     QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(log));
     const QString text = QString::fromLocal8Bit(written.readAll());
+    QFETCH(int, exitCode);
+    QVERIFY2(process.exitCode() == exitCode, qPrintable(text + errors));
     QFETCH(QStringList, logged);
     for (const QString &line : logged)
         QVERIFY2(text.contains(line + QStringLiteral("\r\n")), qPrintable(text));
     QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("shut-down"))));
+
+    if (!text.contains(QStringLiteral("Burning successfully completed")))
+        return;
+    // The image reads back in xorriso with every file equal to its source.
+    const QString out = work.filePath(QStringLiteral("out"));
+    QProcess xorriso;
+    xorriso.start(QStringLiteral("xorriso"), {"-osirrox", "on", "-indev", work.filePath("bd.img"),
+                                              "-extract", "/", out});
+    QVERIFY(xorriso.waitForFinished(60000));
+    QCOMPARE(xorriso.exitCode(), 0);
+    if (arguments.first().startsWith(QLatin1String("/ADDFOLDER"))) {
+        for (auto it = files.begin(); it != files.end(); ++it) {
+            QFile back(out + QLatin1Char('/') + it.key());
+            QVERIFY2(back.open(QIODevice::ReadOnly), qPrintable(back.fileName()));
+            QCOMPARE(back.readAll(), it.value());
+        }
+        const QString pvd = QString::fromUtf8(
+            [&] { QProcess p; p.start("xorriso", {"-indev", work.filePath("bd.img"), "-pvd_info"});
+                  p.waitForFinished(); return p.readAll(); }());
+        QVERIFY2(pvd.contains(QStringLiteral("Volume Id    : HOLIDAY")), qPrintable(pvd));
+    } else {
+        QFile back(out + QStringLiteral("/Docs/a.txt"));
+        QVERIFY(back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), QByteArray("alpha\n"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

@@ -1,0 +1,144 @@
+// The main window's side of a burn: the checks of "Burn Data", the assembly
+// and the burn job on cd_thread, and how their outcome is told.
+
+#include "ui/qorvPellandra.h"
+
+#include "app/EventLog.h"
+#include "app/ExitStatus.h"
+#include "app/Operations.h"
+#include "app/Settings.h"
+#include "app/StartupState.h"
+#include "compilation/Compilation.h"
+#include "compilation/myTreeWidget.h"
+#include "drives/cd_devices.h"
+#include "ui/MessageBox.h"
+#include "ui/wait_form.h"
+
+void qorvPellandra::clearUnattendedRequests()
+{
+    commandLineRequests.burnRequested = false;
+    commandLineRequests.exitIfOkRequested = false;
+}
+
+bool qorvPellandra::burnCanStart()
+{
+    struct Refusal {
+        QString brief, full;
+    };
+    std::optional<Refusal> refusal;
+    const QList<DriveRecord> &drives = devices_->devices;
+    const int selected = ui.comboBox->currentIndex();
+    if (rootItem()->childCount() == 0) {
+        refusal = Refusal{tr("Nothing to burn"), tr("Nothing to burn.")};
+    } else if (drives.isEmpty() || selected < 0 || selected >= drives.size()) {
+        refusal = Refusal{tr("No devices being found"), tr("No devices being found.")};
+    } else if (drives.at(selected).discType == media::kNoMedium) {
+        refusal = Refusal{tr("No media inserted"), tr("No media inserted.")};
+    } else if (drives.at(selected).freeSpace <= quint64(compilationTotalSize)
+               && !(ui.checkBox->isEnabled() && ui.checkBox->isChecked())) {
+        refusal = Refusal{tr("There is not enough free space on the media"),
+                          tr("There is not enough free space on the media.")};
+    }
+    if (!refusal)
+        return true;
+    if (ui.checkBox_3->isChecked()) {
+        writeIntoLogView(eventlog::Warning, refusal->brief);
+        clearUnattendedRequests();
+        close();
+        return false;
+    }
+    MessageBox::warning(this, tr("Warning"), refusal->full);
+    clearUnattendedRequests();
+    return false;
+}
+
+void qorvPellandra::on_pushButton_clicked()
+{
+    lastBurnSucceeded = false;
+    if (!burnCanStart())
+        return;
+    devices_->volumeLabel = ui.lineEdit->text();
+    devices_->fileSystem = settings.filesystem == 1 ? 1 : 0;
+    currentOperation = OperationAssemble;
+    setTitles_waitForm(devices_->fileSystem == 1 ? tr("Assembling UDF File Tree")
+                                                 : tr("Assembling ISO9660JolietFileTree"),
+                       QString());
+    waitForm_->prepare(true);
+    waitForm_->setProgressBarVisible();
+    waitForm_->show();
+    cdThread->assemblyRoot = rootItem();
+    cdThread->startJob(cd_thread::AssembleJob);
+}
+
+void qorvPellandra::makeFileTree_fromItem_complette(bool ok)
+{
+    if (!ok) {
+        closeWaitForm();
+        currentOperation = OperationIdle;
+        clearUnattendedRequests();
+        if (devices_->cancelled) {
+            writeIntoLogView(eventlog::Warning, lastErrorText);
+        } else if (ui.checkBox_3->isChecked()) {
+            writeIntoLogView(eventlog::Error, lastErrorText);
+            close();
+        } else {
+            MessageBox::critical(this, tr("Error"), lastErrorText);
+        }
+        return;
+    }
+    const int selected = ui.comboBox->currentIndex();
+    const QList<media::SpeedEntry> &speeds = devices_->devices.at(selected).writeSpeeds;
+    const int speedIndex = ui.comboBox_2->currentIndex();
+    devices_->selectedDevice = selected;
+    if (speedIndex <= 0)
+        devices_->writeSpeed = speeds.isEmpty() ? media::kAutoSpeed : speeds.last().speed;
+    else
+        devices_->writeSpeed = speeds.value(speedIndex - 1, {media::kAutoSpeed, {}}).speed;
+    devices_->erase = ui.checkBox->isChecked() && ui.checkBox->isEnabled();
+    devices_->volumeLabel = ui.lineEdit->text();
+    devices_->eject = ui.checkBox_5->isChecked();
+    devices_->finalize = ui.checkBox_6->isChecked();
+    // An unattended burn is always a real one.
+    devices_->testMode = !commandLineRequests.burnRequested && ui.checkBox_2->isChecked()
+        && ui.checkBox_2->isEnabled();
+    devices_->verify = !devices_->testMode && ui.checkBox_4->isChecked();
+    currentOperation = OperationBurn;
+    cdThread->startJob(cd_thread::BurnJob);
+}
+
+void qorvPellandra::write_complette(bool ok)
+{
+    cdThread->wait();
+    closeWaitForm();
+    currentOperation = OperationIdle;
+    const bool ejected = devices_->eject;
+    if (!ok) {
+        clearUnattendedRequests();
+        if (!ejected)
+            refreshDevices();
+        if (devices_->cancelled) {
+            writeIntoLogView(eventlog::Warning, lastErrorText);
+            if (ui.checkBox_3->isChecked())
+                close();
+        } else if (ui.checkBox_3->isChecked()) {
+            close();
+        } else {
+            MessageBox::critical(this, tr("Error"), lastErrorText);
+        }
+        return;
+    }
+    lastBurnSucceeded = true;
+    if (commandLineRequests.burnRequested)
+        exitstatus::recordRequestedBurnSucceeded();
+    const QString suffix = devices_->testMode ? tr(" (Test Mode)") : QString();
+    writeIntoLogView(eventlog::Information, tr("Burning successfully completed") + suffix);
+    if (commandLineRequests.exitIfOkRequested || ui.checkBox_3->isChecked()
+        || ui.checkBox_7->isChecked()) {
+        close();
+        return;
+    }
+    if (!ejected)
+        refreshDevices();
+    MessageBox::information(this, tr("Congratulation"), tr("Burning successfully completed") + suffix);
+    clearUnattendedRequests();
+}
