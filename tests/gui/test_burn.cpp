@@ -1,0 +1,235 @@
+// Burns through the main window onto virtual recorders with injected
+// failures: what the log says, what the user is told, what reaches the image.
+
+#include "app/Settings.h"
+#include "app/Startup.h"
+#include "compilation/Compilation.h"
+#include "compilation/myTreeWidget.h"
+#include "drives/cd_devices.h"
+#include "engine/DiscEngine.h"
+#include "support/Fixtures.h"
+#include "ui/MessageBox.h"
+
+#include <QTemporaryDir>
+
+namespace {
+
+const char *kRecorders = R"({ "drives": [
+  { "product": "Good", "discType": 9, "capacityBytes": 4700372992, "maxWriteSpeed": 16620,
+    "writeSpeeds": [4155, 8310, 16620], "image": "good.img" },
+  { "product": "NotReady", "discType": 9, "capacityBytes": 4700372992, "image": "r.img",
+    "fail": { "TestUnitReady": "Medium not ready" } },
+  { "product": "NoSpeed", "discType": 9, "capacityBytes": 4700372992, "image": "s.img",
+    "fail": { "SetSpeeds": "Speed refused" } },
+  { "product": "EraseFails", "discType": 9, "capacityBytes": 4700372992, "image": "e.img",
+    "fail": { "Blank": "Erase refused" } },
+  { "product": "WriteFails", "discType": 9, "capacityBytes": 4700372992, "image": "w.img",
+    "fail": { "TrackAtOnceFromTree": "Write error" } },
+  { "product": "VerifyFails", "discType": 9, "capacityBytes": 4700372992, "image": "v.img",
+    "fail": { "VerifyTree": "Miscompare" } },
+  { "product": "Slow", "discType": 9, "capacityBytes": 4700372992, "image": "slow.img",
+    "bytesPerSecond": 100000 },
+  { "product": "CDR", "discType": 2, "capacityBytes": 737280000, "maxWriteSpeed": 7056,
+    "image": "cd.img" },
+  { "product": "Exact", "discType": 9, "capacityBytes": 2048, "image": "x.img" }
+] })";
+
+} // namespace
+
+class TestBurn : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void burnJob_data();
+    void burnJob();
+    void cancelDuringWriting();
+    void refusals();
+
+private:
+    void add(const QString &path);
+    QStringList newLines();
+    void burnOn(int recorder);
+
+    QTemporaryDir dir;
+    qorvPellandra *window = nullptr;
+    qsizetype seenLines = 0;
+};
+
+void TestBurn::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
+    QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("src/a.txt")), 1000));
+    QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("src/big.bin")), 600000));
+    QFile file(dir.filePath(QStringLiteral("drives.json")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(kRecorders);
+    file.close();
+    qputenv("PELLANDRA_VIRTUAL_DRIVES", file.fileName().toLocal8Bit());
+    DiscEngine_UpStartEx();
+}
+
+void TestBurn::init()
+{
+    qunsetenv("PELLANDRA_AUTO_ANSWER");
+    fileTreeEntries.clear();
+    window = fixtures::openWindow();
+    QVERIFY(window);
+    connectNotifier(window);
+    settings.filesystem = 0;
+    window->form().comboBox_5->setCurrentIndex(0);
+    add(dir.filePath(QStringLiteral("src")));
+    seenLines = window->eventLines().size();
+    MessageBox::clearLastShown();
+}
+
+void TestBurn::cleanup()
+{
+    delete window;
+    fileTreeEntries.clear();
+}
+
+void TestBurn::add(const QString &path)
+{
+    window->compilationView()->droppedPaths = {path};
+    window->hasItemsToCopy(window->compilationView()->rootItem());
+    QVERIFY(fixtures::waitIdle(window));
+}
+
+QStringList TestBurn::newLines()
+{
+    QStringList lines;
+    for (const QString &line : window->eventLines().mid(seenLines))
+        lines << line.section(QStringLiteral(": "), 1);
+    return lines;
+}
+
+void TestBurn::burnOn(int recorder)
+{
+    window->form().comboBox->setCurrentIndex(recorder);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window->on_pushButton_clicked();
+    QVERIFY(QTest::qWaitFor(
+        [] { return currentOperation == OperationIdle && !scanRunning; }, 60000));
+    QTest::qWait(20); // a rescan after the burn may still be on its way
+    QVERIFY(QTest::qWaitFor(
+        [] { return currentOperation == OperationIdle && !scanRunning; }, 60000));
+}
+
+void TestBurn::burnJob_data()
+{
+    QTest::addColumn<int>("recorder");
+    QTest::addColumn<QString>("options"); // letters: e erase, v verify, j eject, t test mode
+    QTest::addColumn<QStringList>("expected");   // in this order among the new lines
+    QTest::addColumn<QStringList>("unexpected");
+    QTest::addColumn<QString>("box");
+    // Ejecting empties a virtual recorder for the rest of the process, so
+    // only rows that do not use their recorder again eject.
+
+    QTest::newRow("a good burn")
+        << 0 << "v"
+        << QStringList{"ISO9660JolietFileTree created", "Assembling successfully completed",
+                       "Device created", "Device is ready", "Write speed 16620 KB/s", "Writing data",
+                       "Writing successfully completed", "Finalizing disc", "Disc finalized",
+                       "Verifying successfully completed", "Burning successfully completed"}
+        << QStringList{"Ejecting disc"} << "Congratulation";
+    QTest::newRow("not ready")
+        << 1 << "" << QStringList{"Device created", "Device is not ready"}
+        << QStringList{"Writing data"} << "Error";
+    QTest::newRow("speed refused, written all the same")
+        << 2 << "" << QStringList{"Cannot set write speed 65535 KB/s", "Writing successfully completed"}
+        << QStringList{} << "Congratulation";
+    QTest::newRow("erase fails")
+        << 3 << "e" << QStringList{"Cannot erase media"} << QStringList{"Writing data"} << "Error";
+    QTest::newRow("erase opens the recorder again")
+        << 0 << "e"
+        << QStringList{"Device created", "Erasing successfully completed", "Device created",
+                       "Writing successfully completed"}
+        << QStringList{} << "Congratulation";
+    QTest::newRow("write fails, the disc is still ejected")
+        << 4 << "j" << QStringList{"Cannot write to media", "Ejecting disc", "Disc ejected"}
+        << QStringList{"Finalizing disc"} << "Error";
+    QTest::newRow("verify fails") << 5 << "v"
+                                  << QStringList{"Writing successfully completed", "Verifying failure"}
+                                  << QStringList{"Burning successfully completed"} << "Error";
+    QTest::newRow("test mode skips finalize and verify")
+        << 7 << "tv"
+        << QStringList{"Writing data (Test Mode)", "Writing successfully completed (Test Mode)",
+                       "Burning successfully completed (Test Mode)"}
+        << QStringList{"Finalizing disc", "Verifying successfully completed"} << "Congratulation";
+}
+
+void TestBurn::burnJob()
+{
+    QFETCH(int, recorder);
+    QFETCH(QString, options);
+    const Ui::qorvPellandraClass &ui = window->form();
+    window->form().comboBox->setCurrentIndex(recorder);
+    ui.checkBox->setChecked(options.contains('e'));
+    ui.checkBox_4->setChecked(options.contains('v'));
+    ui.checkBox_5->setChecked(options.contains('j'));
+    ui.checkBox_2->setChecked(options.contains('t'));
+    burnOn(recorder);
+
+    const QStringList lines = newLines();
+    QFETCH(QStringList, expected);
+    qsizetype from = 0;
+    for (const QString &line : expected) {
+        const qsizetype at = lines.indexOf(line, from);
+        QVERIFY2(at >= 0, qPrintable(QStringLiteral("missing \"%1\" in:\n%2").arg(line, lines.join('\n'))));
+        from = at + 1;
+    }
+    QFETCH(QStringList, unexpected);
+    for (const QString &line : unexpected)
+        QVERIFY2(!lines.contains(line), qPrintable(lines.join('\n')));
+    QTEST(MessageBox::lastShown().title, "box");
+}
+
+void TestBurn::cancelDuringWriting()
+{
+    add(dir.filePath(QStringLiteral("src/big.bin"))); // conflict-free: different parent
+    window->form().comboBox->setCurrentIndex(6);
+    window->form().checkBox_5->setChecked(true);
+    window->on_pushButton_clicked();
+    QVERIFY(QTest::qWaitFor([] { return currentOperation == OperationBurn; }, 20000));
+    QVERIFY(QTest::qWaitFor(
+        [this] { return newLines().contains(QStringLiteral("Writing data")); }, 20000));
+    QTest::qWait(200);
+    QElapsedTimer clock;
+    clock.start();
+    window->waitForm()->cancelButton()->click();
+    QVERIFY(QTest::qWaitFor([] { return currentOperation != OperationBurn; }, 5000));
+    QVERIFY(clock.elapsed() < 1500);
+    const QStringList lines = newLines();
+    QVERIFY2(lines.contains(QStringLiteral("Cannot write to media")), qPrintable(lines.join('\n')));
+    QVERIFY(lines.contains(QStringLiteral("Operation cancelled by user")));
+    QVERIFY(!lines.contains(QStringLiteral("Ejecting disc")));
+    QVERIFY(MessageBox::lastShown().title.isEmpty());
+}
+
+void TestBurn::refusals()
+{
+    // Free space equal to the compilation's size is not enough.
+    window->form().comboBox->setCurrentIndex(8);
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window->on_pushButton_clicked();
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Warning"));
+    QCOMPARE(MessageBox::lastShown().text, QStringLiteral("There is not enough free space on the media."));
+    QCOMPARE(currentOperation, int(OperationIdle));
+
+    // An empty compilation with "Quit Vadidu" is logged and closes the window.
+    MessageBox::setNextAnswer(QMessageBox::Yes);
+    window->compilationView()->setCurrentItem(window->compilationView()->rootItem());
+    window->delItemFromFileTree();
+    QVERIFY(fixtures::waitIdle(window));
+    window->form().checkBox_3->setChecked(true);
+    MessageBox::clearLastShown();
+    window->on_pushButton_clicked();
+    QVERIFY(newLines().contains(QStringLiteral("Nothing to burn")));
+    QVERIFY(MessageBox::lastShown().title.isEmpty());
+    QVERIFY(!window->isVisible());
+}
+
+QTEST_MAIN(TestBurn)
+#include "test_burn.moc"
