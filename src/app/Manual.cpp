@@ -9,7 +9,7 @@ QString manualPath(const QString &currentDir, const QString &programDir, bool wi
     QStringList folders;
     if (!winPE)
         folders << currentDir;
-    folders << programDir;
+    folders << programDir << QDir(programDir).filePath(QStringLiteral("../share/doc/pellandra"));
     for (const QString &folder : folders) {
         const QString path = QDir(folder).filePath(name);
         if (QFileInfo(path).isFile())

@@ -1,3 +1,4 @@
+#include "app/Manual.h"
 #include "platform/DeviceMonitor.h"
 #include "platform/PowerOff.h"
 #include "platform/Registry.h"
@@ -27,6 +28,7 @@ private slots:
     void opticalChanges_data();
     void opticalChanges();
     void aBurstOfChangesIsToldOnce();
+    void manualIsFound();
 
 private:
     std::unique_ptr<QTemporaryDir> m_config;
@@ -204,6 +206,27 @@ void TestPlatform::aBurstOfChangesIsToldOnce()
     QVERIFY(told.wait(DeviceMonitor::kQuietMs * 3));
     QTest::qWait(DeviceMonitor::kQuietMs + 100);
     QCOMPARE(told.count(), 1);
+}
+
+void TestPlatform::manualIsFound()
+{
+    QTemporaryDir here, program;
+    QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("share/doc/pellandra"))));
+    QVERIFY(QDir().mkpath(program.filePath(QStringLiteral("bin"))));
+    const QString bin = program.filePath(QStringLiteral("bin"));
+    auto touch = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly);
+    };
+    QCOMPARE(manualPath(here.path(), bin, false), QString());
+    QVERIFY(touch(program.filePath(QStringLiteral("share/doc/pellandra/Pellandra.pdf"))));
+    QCOMPARE(manualPath(here.path(), bin, false),
+             program.filePath(QStringLiteral("share/doc/pellandra/Pellandra.pdf")));
+    QVERIFY(touch(bin + QStringLiteral("/Pellandra.pdf")));
+    QCOMPARE(manualPath(here.path(), bin, false), bin + QStringLiteral("/Pellandra.pdf"));
+    QVERIFY(touch(here.filePath(QStringLiteral("Pellandra.pdf"))));
+    QCOMPARE(manualPath(here.path(), bin, false), here.filePath(QStringLiteral("Pellandra.pdf")));
+    QCOMPARE(manualPath(here.path(), bin, true), bin + QStringLiteral("/Pellandra.pdf"));
 }
 
 QTEST_GUILESS_MAIN(TestPlatform)
