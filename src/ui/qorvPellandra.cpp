@@ -307,6 +307,10 @@ void qorvPellandra::treeWidgetHeader_geometriesChanged(int, int, int)
 
 void qorvPellandra::closeEvent(QCloseEvent *event)
 {
+    // The close is never refused; a running operation is asked to stop as
+    // Cancel would, and the workers are waited for when the window goes.
+    if (currentOperation != OperationIdle)
+        needStopOperation();
     writeLogFile();
     shutdownOnExit = ui.checkBox_7->isChecked() && lastBurnSucceeded;
     event->accept();

@@ -46,6 +46,7 @@ private slots:
     void burnJob();
     void cancelDuringWriting();
     void refusals();
+    void closingWhileBurningStopsTheJob();
 
 private:
     void add(const QString &path);
@@ -229,6 +230,22 @@ void TestBurn::refusals()
     QVERIFY(newLines().contains(QStringLiteral("Nothing to burn")));
     QVERIFY(MessageBox::lastShown().title.isEmpty());
     QVERIFY(!window->isVisible());
+}
+
+void TestBurn::closingWhileBurningStopsTheJob()
+{
+    add(dir.filePath(QStringLiteral("src/big.bin")));
+    window->form().comboBox->setCurrentIndex(6);
+    window->on_pushButton_clicked();
+    QVERIFY(QTest::qWaitFor(
+        [this] { return newLines().contains(QStringLiteral("Writing data")); }, 20000));
+    QElapsedTimer clock;
+    clock.start();
+    window->close();
+    delete window; // waits for the job, which the close asked to stop
+    window = nullptr;
+    QVERIFY(clock.elapsed() < 3000);
+    currentOperation = OperationIdle;
 }
 
 QTEST_MAIN(TestBurn)
