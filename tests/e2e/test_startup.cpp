@@ -157,6 +157,9 @@ void TestStartup::unattendedRuns()
     env.insert(QStringLiteral("PELLANDRA_AUTO_ANSWER"), QStringLiteral("yes"));
     env.insert(QStringLiteral("PELLANDRA_VIRTUAL_DRIVES"), config);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+    // Non-ASCII names must reach the disc intact whatever the locale says.
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(env);
     process.start(m_binary, arguments);
     QVERIFY(process.waitForFinished(120000));
