@@ -8,6 +8,7 @@
 
 class QLabel;
 class QMenu;
+class ItemBuildingThread;
 class additem_thread;
 class cd_devices;
 class cd_thread;
@@ -115,6 +116,8 @@ private:
     void startAdd(int operation, const QStringList &paths, QTreeWidgetItem *target);
     void closeWaitForm();
     void createCollectionWorkers();
+    // The progress and log signals every item-building worker has.
+    void connectItemBuilder(ItemBuildingThread *worker);
     void createDeviceWorker();
     void startScan();
     static bool scanRunning_();

@@ -41,12 +41,7 @@ void qorvPellandra::createCollectionWorkers()
     loadThread = new load_thread(this);
     connect(loadThread, &load_thread::loadItemToFileTreeFinished, this,
             &qorvPellandra::loadItemToFileTreeFinished);
-    connect(loadThread, &load_thread::addingItem, this, &qorvPellandra::addingItem);
-    connect(loadThread, &load_thread::setProgressBarVisible, this,
-            &qorvPellandra::setProgressBarVisible_waitForm);
-    connect(loadThread, &load_thread::setProgressBarProc, this,
-            &qorvPellandra::setProgressBarProc_waitForm);
-    connect(loadThread, &load_thread::writeIntoLogView, this, &qorvPellandra::writeIntoLogView);
+    connectItemBuilder(loadThread);
 }
 
 void qorvPellandra::saveTree()

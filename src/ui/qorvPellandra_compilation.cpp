@@ -36,14 +36,8 @@ QFileDialog::Options preinstallationOptions()
 void qorvPellandra::createWorkers()
 {
     addItemThread = new additem_thread(this);
-    connect(addItemThread, &additem_thread::addingItem, this, &qorvPellandra::addingItem);
+    connectItemBuilder(addItemThread);
     connect(addItemThread, &additem_thread::hasConflict, this, &qorvPellandra::hasConflict);
-    connect(addItemThread, &additem_thread::setProgressBarVisible, this,
-            &qorvPellandra::setProgressBarVisible_waitForm);
-    connect(addItemThread, &additem_thread::setProgressBarProc, this,
-            &qorvPellandra::setProgressBarProc_waitForm);
-    connect(addItemThread, &additem_thread::writeIntoLogView, this,
-            &qorvPellandra::writeIntoLogView);
     connect(addItemThread, &additem_thread::additemToFileTreeFinished, this,
             &qorvPellandra::additemToFileTreeFinished);
 
@@ -52,6 +46,16 @@ void qorvPellandra::createWorkers()
             &qorvPellandra::delItemFromFileTreeFinished);
     connect(delItemThread, &delitem_thread::setProgressBarProc, this,
             &qorvPellandra::setProgressBarProc_waitForm);
+}
+
+void qorvPellandra::connectItemBuilder(ItemBuildingThread *worker)
+{
+    connect(worker, &ItemBuildingThread::addingItem, this, &qorvPellandra::addingItem);
+    connect(worker, &ItemBuildingThread::setProgressBarVisible, this,
+            &qorvPellandra::setProgressBarVisible_waitForm);
+    connect(worker, &ItemBuildingThread::setProgressBarProc, this,
+            &qorvPellandra::setProgressBarProc_waitForm);
+    connect(worker, &ItemBuildingThread::writeIntoLogView, this, &qorvPellandra::writeIntoLogView);
 }
 
 QTreeWidgetItem *qorvPellandra::rootItem() const

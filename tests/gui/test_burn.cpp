@@ -73,8 +73,7 @@ void TestBurn::initTestCase()
 
 void TestBurn::init()
 {
-    qunsetenv("PELLANDRA_AUTO_ANSWER");
-    fileTreeEntries.clear();
+    fixtures::resetCompilation();
     window = fixtures::openWindow();
     QVERIFY(window);
     connectNotifier(window);

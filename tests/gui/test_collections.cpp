@@ -49,10 +49,7 @@ private:
 
 void TestCollections::init()
 {
-    qunsetenv("PELLANDRA_AUTO_ANSWER");
-    fileTreeEntries.clear();
-    nextItemId = 1;
-    currentOperation = OperationIdle;
+    fixtures::resetCompilation();
     dir = new QTemporaryDir;
     window = fixtures::openWindow();
     QVERIFY(window);

@@ -86,10 +86,7 @@ private:
 
 void TestCompilationEditing::init()
 {
-    qunsetenv("PELLANDRA_AUTO_ANSWER");
-    fileTreeEntries.clear();
-    nextItemId = 1;
-    currentOperation = OperationIdle;
+    fixtures::resetCompilation();
     dir = new QTemporaryDir;
     window = fixtures::openWindow();
     QVERIFY(window);

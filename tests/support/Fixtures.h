@@ -3,6 +3,7 @@
 // Small helpers shared by the GUI tests that work on real temporary trees.
 
 #include "app/Operations.h"
+#include "compilation/Compilation.h"
 #include "compilation/ItemColumns.h"
 #include "ui/qorvPellandra.h"
 #include "ui/wait_form.h"
@@ -48,6 +49,15 @@ inline bool waitIdle(qorvPellandra *window)
 {
     return QTest::qWaitFor([] { return currentOperation == OperationIdle; }, 30000)
         && !window->waitForm()->isVisible();
+}
+
+// A clean compilation and no operation running, as at start-up.
+inline void resetCompilation()
+{
+    qunsetenv("PELLANDRA_AUTO_ANSWER");
+    fileTreeEntries.clear();
+    nextItemId = 1;
+    currentOperation = OperationIdle;
 }
 
 // A shown main window whose first recorder scan (with its transport
