@@ -90,6 +90,7 @@ void TestStartup::unattendedRuns_data()
     QTest::addColumn<QString>("drives");
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<bool>("shutDown");
 
     const QString bd = QStringLiteral(R"({"drives":[{"product":"Image","discType":18,)"
                                       R"("capacityBytes":25025314816,"maxWriteSpeed":8991,)"
@@ -100,25 +101,31 @@ void TestStartup::unattendedRuns_data()
 
     QTest::newRow("unknown argument with quit ends after the first scan")
         << QStringList{"/FOO=1", "/finalize", "/QUIT"} << bd << 0
-        << QStringList{"Unknown argument: /FOO", "Unknown argument: /FINALIZE"};
+        << QStringList{"Unknown argument: /FOO", "Unknown argument: /FINALIZE"} << false;
     QTest::newRow("nothing to burn") << QStringList{"/BURN", "/QUIT"} << bd << 1
-                                     << QStringList{"Nothing to burn"};
+                                     << QStringList{"Nothing to burn"} << false;
     QTest::newRow("a folder is burned and verified")
         << QStringList{"/ADDFOLDER=@tree", "/FS=0", "/TITLE=Holiday", "/VERIFY", "/BURN", "/QUIT"}
         << bd << 0
         << QStringList{"Writing data", "Verifying successfully completed",
-                       "Burning successfully completed"};
+                       "Burning successfully completed"} << false;
     QTest::newRow("a collection with a missing file still burns the rest")
         << QStringList{"/FILE=@collection", "/FS=0", "/BURN", "/QUIT"} << bd << 0
-        << QStringList{"File not found /nowhere/gone.txt", "Burning successfully completed"};
+        << QStringList{"File not found /nowhere/gone.txt", "Burning successfully completed"} << false;
     QTest::newRow("UDF is refused clearly until it is built")
         << QStringList{"/ADDFOLDER=@tree", "/FS=1", "/BURN", "/QUIT"} << bd << 1
-        << QStringList{"Cannot assembly UDF File Tree"};
+        << QStringList{"Cannot assembly UDF File Tree"} << false;
+    QTest::newRow("a successful burn with /SHUTDOWN powers off")
+        << QStringList{"/ADDFOLDER=@tree", "/FS=0", "/BURN", "/SHUTDOWN"} << bd << 0
+        << QStringList{"Burning successfully completed"} << true;
+    QTest::newRow("a failed burn with /SHUTDOWN does not")
+        << QStringList{"/ADDFOLDER=@tree", "/FS=0", "/BURN", "/SHUTDOWN", "/QUIT"} << tiny << 1
+        << QStringList{"There is not enough free space on the media"} << false;
     QTest::newRow("no recorder") << QStringList{"/ADDFOLDER=@tree", "/BURN", "/QUIT"} << none << 1
-                                 << QStringList{"No devices being found. (ASPI Transport)"};
+                                 << QStringList{"No devices being found. (ASPI Transport)"} << false;
     QTest::newRow("too little space without erase")
         << QStringList{"/ADDFOLDER=@tree", "/BURN", "/QUIT"} << tiny << 1
-        << QStringList{"There is not enough free space on the media"};
+        << QStringList{"There is not enough free space on the media"} << false;
 }
 
 void TestStartup::unattendedRuns()
@@ -172,7 +179,9 @@ void TestStartup::unattendedRuns()
     QFETCH(QStringList, logged);
     for (const QString &line : logged)
         QVERIFY2(text.contains(line + QStringLiteral("\r\n")), qPrintable(text));
-    QVERIFY(!QFileInfo::exists(m_home.filePath(QStringLiteral("shut-down"))));
+    const QString marker = m_home.filePath(QStringLiteral("shut-down"));
+    QTEST(QFileInfo::exists(marker), "shutDown");
+    QFile::remove(marker);
 
     if (!text.contains(QStringLiteral("Burning successfully completed")))
         return;
@@ -192,7 +201,8 @@ void TestStartup::unattendedRuns()
         const QString pvd = QString::fromUtf8(
             [&] { QProcess p; p.start("xorriso", {"-indev", work.filePath("bd.img"), "-pvd_info"});
                   p.waitForFinished(); return p.readAll(); }());
-        QVERIFY2(pvd.contains(QStringLiteral("Volume Id    : HOLIDAY")), qPrintable(pvd));
+        if (arguments.contains(QStringLiteral("/TITLE=Holiday")))
+            QVERIFY2(pvd.contains(QStringLiteral("Volume Id    : HOLIDAY")), qPrintable(pvd));
     } else {
         QFile back(out + QStringLiteral("/Docs/a.txt"));
         QVERIFY(back.open(QIODevice::ReadOnly));
