@@ -151,10 +151,10 @@ int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const
     return 0;
 }
 
-bool IsoTree::stream(const std::function<bool(const char *, qint64)> &sink, QString &error)
+void *IsoTree::createBurnSource(QString &error)
 {
     ::burn_source *created = nullptr;
-    takeLibraryMessage(); // only this pass's messages count
+    takeLibraryMessage();
     iso_write_opts *options = nullptr;
     int result = makeOptions(false, &options);
     if (result >= 0) {
@@ -163,9 +163,24 @@ bool IsoTree::stream(const std::function<bool(const char *, qint64)> &sink, QStr
     }
     if (result < 0) {
         error = libraryText(result);
-        return false;
+        return nullptr;
     }
-    auto *source = reinterpret_cast<burn::burn_source *>(created);
+    return created;
+}
+
+void IsoTree::reportProgress(qint64 done) const
+{
+    if (!m_callback)
+        return;
+    std::int64_t total = m_size, sofar = done;
+    m_callback(DISCENGINE_EVENT_PROGRESS64, m_context, &total, &sofar);
+}
+
+bool IsoTree::stream(const std::function<bool(const char *, qint64)> &sink, QString &error)
+{
+    auto *source = static_cast<burn::burn_source *>(createBurnSource(error));
+    if (!source)
+        return false;
     constexpr int kBlock = 2048;
     unsigned char block[kBlock];
     qint64 done = 0;
@@ -190,10 +205,9 @@ bool IsoTree::stream(const std::function<bool(const char *, qint64)> &sink, QStr
         }
         done += kBlock;
         const int percent = int(done * 100 / m_size);
-        if (m_callback && percent != lastPercent) {
+        if (percent != lastPercent) {
             lastPercent = percent;
-            std::int64_t total = m_size, sofar = done;
-            m_callback(DISCENGINE_EVENT_PROGRESS64, m_context, &total, &sofar);
+            reportProgress(done);
         }
     }
     if (!ok)

@@ -37,6 +37,12 @@ public:
     // whose text (naming the source file where libisofs does) is in `error`.
     bool stream(const std::function<bool(const char *block, qint64 offset)> &sink, QString &error);
 
+    // A new libburn source of the image (the caller frees it with
+    // burn_source_free), or null with `error` set.
+    void *createBurnSource(QString &error);
+    // Tells the tree's callback how far a pass has come.
+    void reportProgress(qint64 done) const;
+
     // The text of libisofs' most serious queued message, if any.
     static QString takeLibraryMessage();
 

@@ -1,12 +1,16 @@
 #include "engine/LibburnRecorder.h"
 
 #include "engine/EngineState.h"
+#include "engine/IsoTree.h"
+#include "engine/LibburnJobs.h"
 
 #include <cstdint>
 #include <libburn/libburn.h>
 
 #include <QCoreApplication>
+#include <QThread>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 
 #include <algorithm>
@@ -27,7 +31,8 @@ public:
     LibburnRecorder(burn::burn_drive_info *info, QString node) : m_info(info), m_node(std::move(node)) {}
     ~LibburnRecorder() override
     {
-        burn::burn_drive_release(m_info->drive, 0);
+        if (!m_released)
+            burn::burn_drive_release(m_info->drive, 0);
         burn::burn_drive_info_free(m_info);
     }
 
@@ -100,26 +105,42 @@ public:
         }
         return true;
     }
-    bool blank(QString &error) override { return notYet(error); }
-    bool writeTree(IsoTree &, bool, const std::atomic<bool> &, QString &error) override
+    bool blank(QString &error) override
     {
-        return notYet(error);
-    }
-    bool closeSession(QString &error) override { return notYet(error); }
-    bool verifyTree(IsoTree &, quint32, const std::atomic<bool> &, QString &error) override
-    {
-        return notYet(error);
-    }
-    bool eject(QString &error) override { return notYet(error); }
-
-private:
-    static bool notYet(QString &error)
-    {
-        error = QCoreApplication::translate(
-            "DiscEngine", "Writing with real recorders is not available in this build yet");
+        if (!burn::burn_disc_erasable(drive())) {
+            error = QCoreApplication::translate("DiscEngine", "The medium cannot be erased");
+            return false;
+        }
+        burn::burn_disc_erase(drive(), 1);
+        burn::burn_progress progress{};
+        while (burn::burn_drive_get_status(drive(), &progress) != burn::BURN_DRIVE_IDLE)
+            QThread::msleep(200);
+        burn::burn_drive_re_assess(drive(), 0);
+        if (burn::burn_drive_wrote_well(drive()))
+            return true;
+        error = IsoTree::takeLibraryMessage();
         return false;
     }
+    bool writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+                   QString &error) override
+    {
+        return libburnWriteTree(drive(), tree, testWrite, 0, cancel, error);
+    }
+    // The session is closed while writing; nothing is left to do.
+    bool closeSession(QString &) override { return true; }
+    bool verifyTree(IsoTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
+                    QString &error) override
+    {
+        return libburnVerifyTree(drive(), tree, startAddress, cancel, error);
+    }
+    bool eject(QString &) override
+    {
+        burn::burn_drive_release(drive(), 1);
+        m_released = true;
+        return true;
+    }
 
+private:
     burn::burn_drive *drive() const { return m_info->drive; }
 
     quint32 estimate(int requested, quint32 maximum, int readFlag) const
@@ -134,11 +155,68 @@ private:
 
     burn::burn_drive_info *m_info;
     QString m_node;
+    bool m_released = false;
     int m_read = 0;
     int m_write = 0;
 };
 
+// The described medium, written through libburn.
+class StdioRecorder : public VirtualRecorder {
+public:
+    StdioRecorder(VirtualDriveSpec &spec, VirtualDriveState &state, burn::burn_drive_info *info)
+        : VirtualRecorder(spec, state), m_info(info)
+    {
+    }
+    ~StdioRecorder() override
+    {
+        burn::burn_drive_release(m_info->drive, 0);
+        burn::burn_drive_info_free(m_info);
+    }
+
+    bool writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+                   QString &error) override
+    {
+        if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error))
+            return false;
+        if (!libburnWriteTree(m_info->drive, tree, testWrite, qint64(tree.startAddress()) * 2048,
+                              cancel, error))
+            return false;
+        if (!testWrite)
+            wrote(tree);
+        return true;
+    }
+
+    bool verifyTree(IsoTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
+                    QString &error) override
+    {
+        if (failsAs("VerifyTree", error))
+            return false;
+        return libburnVerifyTree(m_info->drive, tree, startAddress, cancel, error);
+    }
+
+private:
+    burn::burn_drive_info *m_info;
+};
+
 } // namespace
+
+std::unique_ptr<Recorder> openStdioRecorder(VirtualDriveSpec &spec, VirtualDriveState &driveState,
+                                            QString &error)
+{
+    if (!state().libburnReady) {
+        error = state().libburnProblem;
+        return nullptr;
+    }
+    QDir().mkpath(QFileInfo(spec.imagePath).absolutePath());
+    QByteArray address = "stdio:" + QFile::encodeName(spec.imagePath);
+    burn::burn_drive_info *info = nullptr;
+    if (burn::burn_drive_scan_and_grab(&info, address.data(), 0) != 1 || !info) {
+        error = QCoreApplication::translate("DiscEngine", "The image %1 could not be opened")
+                    .arg(spec.imagePath);
+        return nullptr;
+    }
+    return std::make_unique<StdioRecorder>(spec, driveState, info);
+}
 
 int discTypeOfProfile(bool empty, int profile)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Recorder.h"
+#include "engine/VirtualRecorder.h"
 
 namespace engine {
 
@@ -9,6 +10,11 @@ QList<int> realDriveNumbers();
 
 // A real recorder opened through libburn (held exclusively while open).
 std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, QString &error);
+
+// A virtual recorder whose image file is written through libburn's own
+// write path (a "stdio:" pseudo-drive); its medium is the one described.
+std::unique_ptr<Recorder> openStdioRecorder(VirtualDriveSpec &spec, VirtualDriveState &state,
+                                            QString &error);
 
 // The disc type code of a libburn media profile (no medium: 14).
 int discTypeOfProfile(bool empty, int profile);

@@ -73,6 +73,8 @@ std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool, QString &erro
         error = *failure;
         return nullptr;
     }
+    if (spec.backend == VirtualDriveSpec::Backend::Libburn)
+        return openStdioRecorder(spec, engineState.virtualState[id.index], error);
     return std::make_unique<VirtualRecorder>(spec, engineState.virtualState[id.index]);
 }
 

@@ -148,16 +148,27 @@ bool VirtualRecorder::blank(QString &error)
     return true;
 }
 
-bool VirtualRecorder::writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
-                                QString &error)
+bool VirtualRecorder::fits(const IsoTree &tree, QString &error) const
 {
-    if (failsAs("TrackAtOnceFromTree", error))
-        return false;
-    const qint64 offset = qint64(tree.startAddress()) * 2048;
-    if (offset + tree.size() > m_spec.capacityBytes) {
+    if (qint64(tree.startAddress()) * 2048 + tree.size() > m_spec.capacityBytes) {
         error = tr("The image does not fit on the medium");
         return false;
     }
+    return true;
+}
+
+void VirtualRecorder::wrote(const IsoTree &tree)
+{
+    const qint64 end = qint64(tree.startAddress()) * 2048 + (tree.size() + 2047) / 2048 * 2048;
+    m_spec.usedBytes = qMax(m_spec.usedBytes, end);
+}
+
+bool VirtualRecorder::writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+                                QString &error)
+{
+    if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error))
+        return false;
+    const qint64 offset = qint64(tree.startAddress()) * 2048;
     QFile image(m_spec.imagePath);
     if (!testWrite) {
         QDir().mkpath(QFileInfo(image).absolutePath());
@@ -194,8 +205,7 @@ bool VirtualRecorder::writeTree(IsoTree &tree, bool testWrite, const std::atomic
             error = tr("Cannot write the image %1: %2").arg(m_spec.imagePath, image.errorString());
             return false;
         }
-        const qint64 end = offset + (tree.size() + 2047) / 2048 * 2048;
-        m_spec.usedBytes = qMax(m_spec.usedBytes, end);
+        wrote(tree);
     }
     return true;
 }

@@ -37,8 +37,12 @@ public:
                     QString &error) override;
     bool eject(QString &error) override;
 
-private:
+protected:
     bool failsAs(const char *operation, QString &error) const;
+    // Room for the tree at its start address; false with `error` set.
+    bool fits(const IsoTree &tree, QString &error) const;
+    // Records what a write used.
+    void wrote(const IsoTree &tree);
 
     VirtualDriveSpec &m_spec;
     VirtualDriveState &m_state;

@@ -61,6 +61,7 @@ private slots:
     void verifyFindsAlteredData();
     void vanishedSourceFailsTheWrite();
     void injectedFailuresAndCancel();
+    void libburnWritePath();
 
 private:
     DiscEngineHandle buildTree(const QStringList &files, const QString &folder, const char *label,
@@ -79,7 +80,9 @@ void TestIsoWrite::initTestCase()
         "fail": { "TrackAtOnceFromTree": "Write error at sector 42", "TestUnitReady": "Medium not present" } },
       { "product": "Slow", "discType": 9, "capacityBytes": 4700372992, "image": "slow.img",
         "bytesPerSecond": 200000 },
-      { "product": "Tiny", "discType": 2, "capacityBytes": 65536, "image": "tiny.img" }
+      { "product": "Tiny", "discType": 2, "capacityBytes": 65536, "image": "tiny.img" },
+      { "product": "Stdio", "discType": 19, "capacityBytes": 4700372992, "image": "stdio.img",
+        "backend": "libburn", "trackFlag": 1 }
     ] })";
     QVERIFY(writeFile(dir.filePath(QStringLiteral("drives.json")), config));
     qputenv("PELLANDRA_VIRTUAL_DRIVES", dir.filePath(QStringLiteral("drives.json")).toLocal8Bit());
@@ -291,6 +294,45 @@ void TestIsoWrite::injectedFailuresAndCancel()
     QCOMPARE(writing.text(), QStringLiteral("The operation was cancelled"));
     DiscEngine_Destroy(&slow);
     DiscEngine_Destroy(&tree);
+}
+
+void TestIsoWrite::libburnWritePath()
+{
+    const QString f = dir.filePath(QStringLiteral("stdio/Über.bin"));
+    QByteArray data(400000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i % 253);
+    QVERIFY(writeFile(f, data));
+    DiscEngineHandle tree = buildTree({f}, QStringLiteral("Daten"), "STDIO");
+    const auto releaseTree = qScopeGuard([&] { DiscEngine_Destroy(&tree); });
+    DiscEngineHandle device = openRecorder("CdRom1004");
+    QVERIFY(device);
+    const auto releaseDevice = qScopeGuard([&] { DiscEngine_Destroy(&device); });
+    Engine e;
+
+    // A test write goes through libburn's path but writes nothing.
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                              &e.status, e.sense, tree, 0, 1, 0, 1, 5)
+                 == 0,
+             e.message);
+    QCOMPARE(QFileInfo(imagePath("stdio.img")).size(), qint64(0));
+
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                              &e.status, e.sense, tree, 0, 0, 0, 1, 5)
+                 == 0,
+             e.message);
+    int verified = 0;
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                     e.sense, tree, 0, &verified, 100)
+                 == 0,
+             e.message);
+    const QString out = dir.filePath(QStringLiteral("stdio-out"));
+    int code = -1;
+    const QString log = run(QStringLiteral("xorriso"), {"-osirrox", "on", "-indev",
+                                                        imagePath("stdio.img"), "-extract", "/", out},
+                            &code);
+    QVERIFY2(code == 0, qPrintable(log));
+    QCOMPARE(readFile(out + QStringLiteral("/Daten/Über.bin")), data);
 }
 
 QTEST_GUILESS_MAIN(TestIsoWrite)
