@@ -1,6 +1,7 @@
 #include "engine/IsoTree.h"
 
 #include <cstdint>
+#include <cstring>
 #include <ctime>
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
@@ -176,22 +177,23 @@ void IsoTree::reportProgress(qint64 done) const
     m_callback(DISCENGINE_EVENT_PROGRESS64, m_context, &total, &sofar);
 }
 
-bool IsoTree::stream(const std::function<bool(const char *, qint64)> &sink, QString &error)
+bool IsoTree::stream(const Sink &sink, QString &error)
 {
     auto *source = static_cast<burn::burn_source *>(createBurnSource(error));
     if (!source)
         return false;
-    constexpr int kBlock = 2048;
-    unsigned char block[kBlock];
+    QByteArray piece(kStreamPiece, Qt::Uninitialized);
+    auto *buffer = reinterpret_cast<unsigned char *>(piece.data());
     qint64 done = 0;
     bool ok = true;
     int lastPercent = -1;
     while (done < m_size) {
-        // libisofs drops the tail of a read longer than what is left: read
-        // exactly one block at a time.
-        const int got = source->read_xt ? source->read_xt(source, block, kBlock)
-                                        : source->read(source, block, kBlock);
-        if (got != kBlock) {
+        // libisofs drops the tail of a read longer than what is left, so
+        // never ask for more than that.
+        const int wanted = int(qMin(kStreamPiece, m_size - done));
+        const int got = source->read_xt ? source->read_xt(source, buffer, wanted)
+                                        : source->read(source, buffer, wanted);
+        if (got != wanted) {
             ok = false;
             const QString detail = takeLibraryMessage();
             error = detail.isEmpty()
@@ -199,11 +201,11 @@ bool IsoTree::stream(const std::function<bool(const char *, qint64)> &sink, QStr
                 : detail;
             break;
         }
-        if (!sink(reinterpret_cast<const char *>(block), done)) {
+        if (!sink(piece.constData(), done, wanted)) {
             ok = false;
             break;
         }
-        done += kBlock;
+        done += wanted;
         const int percent = int(done * 100 / m_size);
         if (percent != lastPercent) {
             lastPercent = percent;
@@ -214,6 +216,19 @@ bool IsoTree::stream(const std::function<bool(const char *, qint64)> &sink, QStr
         source->cancel(source);
     burn::burn_source_free(source);
     return ok;
+}
+
+std::optional<qint64> firstDifferingBlock(const char *expected, const char *actual, qint64 length,
+                                          qint64 actualLength)
+{
+    if (actualLength == length && std::memcmp(expected, actual, size_t(length)) == 0)
+        return std::nullopt;
+    for (qint64 block = 0; block * 2048 < length; ++block) {
+        const qint64 at = block * 2048;
+        if (at + 2048 > actualLength || std::memcmp(expected + at, actual + at, 2048) != 0)
+            return block;
+    }
+    return std::nullopt;
 }
 
 } // namespace engine

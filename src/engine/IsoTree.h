@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 struct Iso_Image;
 struct iso_write_opts;
@@ -32,10 +33,13 @@ public:
     qint64 size() const { return m_size; }
     std::uint32_t startAddress() const { return m_start; }
 
-    // Streams the image in 2048-byte blocks to `sink` (which answers false to
-    // stop); progress goes to the tree's callback. False on a failure,
-    // whose text (naming the source file where libisofs does) is in `error`.
-    bool stream(const std::function<bool(const char *block, qint64 offset)> &sink, QString &error);
+    // Streams the image to `sink` in pieces of whole 2048-byte blocks (which
+    // answers false to stop); progress goes to the tree's callback. False on
+    // a failure, whose text (naming the source file where libisofs does) is
+    // in `error`.
+    using Sink = std::function<bool(const char *data, qint64 offset, qint64 length)>;
+    bool stream(const Sink &sink, QString &error);
+    static constexpr qint64 kStreamPiece = 1024 * 1024;
 
     // A new libburn source of the image (the caller frees it with
     // burn_source_free), or null with `error` set.
@@ -57,5 +61,10 @@ private:
     qint64 m_size = 0;
     std::uint32_t m_start = 0;
 };
+
+// The first 2048-byte block in which `expected` and `actual` differ (only
+// `actualLength` bytes of `actual` could be read), or nothing.
+std::optional<qint64> firstDifferingBlock(const char *expected, const char *actual, qint64 length,
+                                          qint64 actualLength);
 
 } // namespace engine

@@ -102,17 +102,18 @@ bool libburnVerifyTree(burn::burn_drive *drive, IsoTree &tree, quint32 startAddr
 {
     burn::burn_drive_re_assess(drive, 0);
     QString mismatch;
-    QByteArray written(2048, '\0');
+    QByteArray written(IsoTree::kStreamPiece, Qt::Uninitialized);
     const bool same = tree.stream(
-        [&](const char *block, qint64 done) {
+        [&](const char *data, qint64 done, qint64 length) {
             if (cancel)
                 return false;
             off_t got = 0;
             const off_t at = off_t(startAddress) * 2048 + done;
-            if (burn::burn_read_data(drive, at, written.data(), 2048, &got, 2) <= 0 || got != 2048
-                || std::memcmp(written.constData(), block, 2048) != 0) {
+            if (burn::burn_read_data(drive, at, written.data(), off_t(length), &got, 2) <= 0)
+                got = 0;
+            if (const auto block = firstDifferingBlock(data, written.constData(), length, got)) {
                 mismatch = tr("Verification failed: block %1 differs from the sources")
-                               .arg(startAddress + done / 2048);
+                               .arg(startAddress + done / 2048 + *block);
                 return false;
             }
             return true;

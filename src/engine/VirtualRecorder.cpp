@@ -103,6 +103,8 @@ QString cancelledText()
     return tr("The operation was cancelled");
 }
 
+constexpr qint64 kThrottleStep = 16 * 2048;
+
 // Keeps writing at `bytesPerSecond` (no limit when 0).
 void throttle(qint64 bytesPerSecond, qint64 bytesDone, const QElapsedTimer &clock)
 {
@@ -181,15 +183,22 @@ bool VirtualRecorder::writeTree(IsoTree &tree, bool testWrite, const std::atomic
     clock.start();
     QString writeError;
     const bool streamed = tree.stream(
-        [&](const char *block, qint64 done) {
-            if (cancel)
-                return false;
-            if (!testWrite && image.write(block, 2048) != 2048) {
-                writeError = tr("Cannot write the image %1: %2").arg(m_spec.imagePath,
-                                                                    image.errorString());
-                return false;
+        [&](const char *data, qint64 done, qint64 length) {
+            // Throttled writes go in small steps so that cancel stays quick.
+            for (qint64 at = 0; at < length; at += kThrottleStep) {
+                if (cancel)
+                    return false;
+                const qint64 step = m_spec.bytesPerSecond > 0 ? qMin(kThrottleStep, length - at)
+                                                               : length - at;
+                if (!testWrite && image.write(data + at, step) != step) {
+                    writeError = tr("Cannot write the image %1: %2").arg(m_spec.imagePath,
+                                                                        image.errorString());
+                    return false;
+                }
+                throttle(m_spec.bytesPerSecond, done + at + step, clock);
+                if (m_spec.bytesPerSecond <= 0)
+                    break;
             }
-            throttle(m_spec.bytesPerSecond, done + 2048, clock);
             return true;
         },
         error);
@@ -231,15 +240,15 @@ bool VirtualRecorder::verifyTree(IsoTree &tree, quint32 startAddress,
         return false;
     }
     QString mismatch;
-    QByteArray written(2048, '\0');
+    QByteArray written(IsoTree::kStreamPiece, Qt::Uninitialized);
     const bool same = tree.stream(
-        [&](const char *block, qint64 done) {
+        [&](const char *data, qint64 done, qint64 length) {
             if (cancel)
                 return false;
-            if (image.read(written.data(), 2048) != 2048
-                || std::memcmp(written.constData(), block, 2048) != 0) {
+            const qint64 got = image.read(written.data(), length);
+            if (const auto block = firstDifferingBlock(data, written.constData(), length, got)) {
                 mismatch = tr("Verification failed: block %1 differs from the sources")
-                               .arg(startAddress + done / 2048);
+                               .arg(startAddress + (done / 2048) + *block);
                 return false;
             }
             return true;
