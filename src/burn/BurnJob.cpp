@@ -43,34 +43,39 @@ bool cd_devices::createDevice()
         return false;
     }
     current = devices.at(selectedDevice);
-    DiscEngine_Destroy(&deviceHandle);
+    releaseDevice();
+    DiscEngineHandle opened = nullptr;
     Scratch s;
     int result = -1;
     switch (current.transport) {
     case 1:
-        result = DiscEngine_CdvdVadiduGrabber_Create(&deviceHandle, s.message, sizeof s.message,
+        result = DiscEngine_CdvdVadiduGrabber_Create(&opened, s.message, sizeof s.message,
                                                      &s.status, s.sense, engineCallback, this,
                                                      current.address[1], current.address[2],
                                                      current.address[3], current.address[4], 0);
         break;
     case 2:
-        result = DiscEngine_CdvdVadiduGrabber_CreateEx(&deviceHandle, s.message, sizeof s.message,
+        result = DiscEngine_CdvdVadiduGrabber_CreateEx(&opened, s.message, sizeof s.message,
                                                        &s.status, s.sense, engineCallback, nullptr,
                                                        current.deviceName.constData(), 0);
         break;
     case 3: {
         const auto *name = reinterpret_cast<const char16_t *>(current.wideDeviceName.utf16());
-        result = DiscEngine_CdvdVadiduGrabber_CreateExEx(&deviceHandle, s.message, sizeof s.message,
+        result = DiscEngine_CdvdVadiduGrabber_CreateExEx(&opened, s.message, sizeof s.message,
                                                          &s.status, s.sense, engineCallback, this,
                                                          name, 1, 0);
         if (result == 35)
-            result = DiscEngine_CdvdVadiduGrabber_CreateExEx(&deviceHandle, s.message,
+            result = DiscEngine_CdvdVadiduGrabber_CreateExEx(&opened, s.message,
                                                              sizeof s.message, &s.status, s.sense,
                                                              engineCallback, this, name, 0, 32);
         break;
     }
     default:
         break;
+    }
+    {
+        std::lock_guard<std::mutex> lock(handleLock);
+        deviceHandle = opened;
     }
     if (result != 0) {
         lastErrorText = s.text();
@@ -83,8 +88,19 @@ bool cd_devices::createDevice()
     return true;
 }
 
+void cd_devices::releaseDevice()
+{
+    DiscEngineHandle released = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(handleLock);
+        std::swap(released, deviceHandle);
+    }
+    DiscEngine_Destroy(&released);
+}
+
 bool cd_devices::cancelOperation()
 {
+    std::lock_guard<std::mutex> lock(handleLock);
     if (!deviceHandle)
         return false;
     DiscEngine_CdvdVadiduGrabber_Cancel(deviceHandle);
@@ -173,7 +189,7 @@ bool cd_devices::runBurnJob()
         } else {
             QThread::msleep(50);
             log(0, tr("Erasing successfully completed"));
-            DiscEngine_Destroy(&deviceHandle);
+            releaseDevice();
             inspect(selectedDevice);
             ok = createDevice();
         }
@@ -255,7 +271,7 @@ bool cd_devices::runBurnJob()
             log(0, tr("Disc ejected"));
     }
     stopCheck(ok);
-    DiscEngine_Destroy(&deviceHandle);
+    releaseDevice();
     emit write_complette(ok);
     return ok;
 }

@@ -7,6 +7,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 // The recorders and the jobs that use them. Every engine call runs on
 // cd_thread, one job per start.
@@ -34,8 +35,11 @@ public:
     // The file-system tree the assembly leaves for the burn.
     DiscEngineHandle isoTree = nullptr;
     DiscEngineHandle udfTree = nullptr;
-    // The recorder a job holds open, null otherwise.
+    // The recorder a job holds open, null otherwise. Set and released by the
+    // job under handleLock, which cancelOperation() also takes, so a cancel
+    // from the interface thread never meets a recorder being released.
     DiscEngineHandle deviceHandle = nullptr;
+    std::mutex handleLock;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> cancelled{false};
 
@@ -75,6 +79,7 @@ private:
                           bool topLevel);
     void countAssembled();
     void stopCheck(bool &ok);
+    void releaseDevice();
     bool setWriteSpeed(DriveRecord &record);
     quint64 freeSpaceOf(DiscEngineHandle device);
     void discoverByName(int transport);

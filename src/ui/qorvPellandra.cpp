@@ -82,6 +82,11 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
 
 qorvPellandra::~qorvPellandra()
 {
+    // No job may outlive the recorder objects it uses: stop it and wait
+    // before the children (cd_devices among them) are destroyed.
+    devices_->stopRequested = true;
+    devices_->cancelOperation();
+    cdThread->wait();
     saveSettings(settings);
 }
 
