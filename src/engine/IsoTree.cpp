@@ -218,6 +218,33 @@ bool IsoTree::stream(const Sink &sink, QString &error)
     return ok;
 }
 
+bool IsoTree::compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error)
+{
+    QString mismatch;
+    QByteArray written(kStreamPiece, Qt::Uninitialized);
+    const bool same = stream(
+        [&](const char *data, qint64 done, qint64 length) {
+            if (cancel)
+                return false;
+            const qint64 got = read(done, written.data(), length);
+            if (const auto block = firstDifferingBlock(data, written.constData(), length, got)) {
+                mismatch = QCoreApplication::translate(
+                               "DiscEngine", "Verification failed: block %1 differs from the sources")
+                               .arg(m_start + done / 2048 + *block);
+                return false;
+            }
+            return true;
+        },
+        error);
+    if (same)
+        return true;
+    if (cancel)
+        error = QCoreApplication::translate("DiscEngine", "The operation was cancelled");
+    else if (!mismatch.isEmpty())
+        error = mismatch;
+    return false;
+}
+
 std::optional<qint64> firstDifferingBlock(const char *expected, const char *actual, qint64 length,
                                           qint64 actualLength)
 {

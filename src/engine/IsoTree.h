@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <atomic>
 #include <functional>
 #include <optional>
 
@@ -40,6 +41,13 @@ public:
     using Sink = std::function<bool(const char *data, qint64 offset, qint64 length)>;
     bool stream(const Sink &sink, QString &error);
     static constexpr qint64 kStreamPiece = 1024 * 1024;
+
+    // Compares what `read` gives back (bytes read into `buffer` from the
+    // image's `offset`, relative to the start address) with a new pass over
+    // the tree. False on a difference (naming the first differing block), a
+    // cancel or a failure, with `error` set.
+    using Reader = std::function<qint64(qint64 offset, char *buffer, qint64 length)>;
+    bool compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error);
 
     // A new libburn source of the image (the caller frees it with
     // burn_source_free), or null with `error` set.

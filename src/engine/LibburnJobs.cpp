@@ -101,31 +101,15 @@ bool libburnVerifyTree(burn::burn_drive *drive, IsoTree &tree, quint32 startAddr
                        const std::atomic<bool> &cancel, QString &error)
 {
     burn::burn_drive_re_assess(drive, 0);
-    QString mismatch;
-    QByteArray written(IsoTree::kStreamPiece, Qt::Uninitialized);
-    const bool same = tree.stream(
-        [&](const char *data, qint64 done, qint64 length) {
-            if (cancel)
-                return false;
+    return tree.compareWith(
+        [&](qint64 offset, char *buffer, qint64 length) -> qint64 {
             off_t got = 0;
-            const off_t at = off_t(startAddress) * 2048 + done;
-            if (burn::burn_read_data(drive, at, written.data(), off_t(length), &got, 2) <= 0)
-                got = 0;
-            if (const auto block = firstDifferingBlock(data, written.constData(), length, got)) {
-                mismatch = tr("Verification failed: block %1 differs from the sources")
-                               .arg(startAddress + done / 2048 + *block);
-                return false;
-            }
-            return true;
+            const off_t at = off_t(startAddress) * 2048 + offset;
+            if (burn::burn_read_data(drive, at, buffer, off_t(length), &got, 2) <= 0)
+                return 0;
+            return qint64(got);
         },
-        error);
-    if (same)
-        return true;
-    if (cancel)
-        error = tr("The operation was cancelled");
-    else if (!mismatch.isEmpty())
-        error = mismatch;
-    return false;
+        cancel, error);
 }
 
 } // namespace engine

@@ -239,29 +239,9 @@ bool VirtualRecorder::verifyTree(IsoTree &tree, quint32 startAddress,
         error = tr("Cannot read the image %1: %2").arg(m_spec.imagePath, image.errorString());
         return false;
     }
-    QString mismatch;
-    QByteArray written(IsoTree::kStreamPiece, Qt::Uninitialized);
-    const bool same = tree.stream(
-        [&](const char *data, qint64 done, qint64 length) {
-            if (cancel)
-                return false;
-            const qint64 got = image.read(written.data(), length);
-            if (const auto block = firstDifferingBlock(data, written.constData(), length, got)) {
-                mismatch = tr("Verification failed: block %1 differs from the sources")
-                               .arg(startAddress + (done / 2048) + *block);
-                return false;
-            }
-            return true;
-        },
+    return tree.compareWith(
+        [&](qint64, char *buffer, qint64 length) { return image.read(buffer, length); }, cancel,
         error);
-    if (!same) {
-        if (cancel)
-            error = cancelledText();
-        else if (!mismatch.isEmpty())
-            error = mismatch;
-        return false;
-    }
-    return true;
 }
 
 bool VirtualRecorder::eject(QString &error)
