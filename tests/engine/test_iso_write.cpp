@@ -62,6 +62,7 @@ private slots:
     void vanishedSourceFailsTheWrite();
     void injectedFailuresAndCancel();
     void libburnWritePath();
+    void fileOverFourGiBIsWrittenWhole();
 
 private:
     DiscEngineHandle buildTree(const QStringList &files, const QString &folder, const char *label,
@@ -82,7 +83,9 @@ void TestIsoWrite::initTestCase()
         "bytesPerSecond": 200000 },
       { "product": "Tiny", "discType": 2, "capacityBytes": 65536, "image": "tiny.img" },
       { "product": "Stdio", "discType": 19, "capacityBytes": 4700372992, "image": "stdio.img",
-        "backend": "libburn", "trackFlag": 1 }
+        "backend": "libburn", "trackFlag": 1 },
+      { "product": "BD", "discType": 19, "capacityBytes": 25025314816, "image": "bd.img",
+        "trackFlag": 1 }
     ] })";
     QVERIFY(writeFile(dir.filePath(QStringLiteral("drives.json")), config));
     qputenv("PELLANDRA_VIRTUAL_DRIVES", dir.filePath(QStringLiteral("drives.json")).toLocal8Bit());
@@ -333,6 +336,56 @@ void TestIsoWrite::libburnWritePath()
                             &code);
     QVERIFY2(code == 0, qPrintable(log));
     QCOMPARE(readFile(out + QStringLiteral("/Daten/Über.bin")), data);
+}
+
+void TestIsoWrite::fileOverFourGiBIsWrittenWhole()
+{
+    // A sparse 4.5 GiB file with marks at its start, across the 4 GiB line
+    // and at its end; the marks must read back at the same offsets.
+    const QString big = dir.filePath(QStringLiteral("large/big.bin"));
+    QDir().mkpath(QFileInfo(big).absolutePath());
+    const qint64 size = Q_INT64_C(4831838208);
+    const qint64 across = Q_INT64_C(4294967296) - 8;
+    QFile file(big);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.resize(size));
+    const QList<QPair<qint64, QByteArray>> marks{
+        {0, "start-mark"}, {across, "across-4GiB"}, {size - 8, "end-mark"}};
+    for (const auto &mark : marks) {
+        QVERIFY(file.seek(mark.first));
+        file.write(mark.second.left(int(qMin<qint64>(mark.second.size(), size - mark.first))));
+    }
+    file.close();
+
+    DiscEngineHandle tree = buildTree({big}, QString(), "LARGE");
+    const auto releaseTree = qScopeGuard([&] { DiscEngine_Destroy(&tree); });
+    std::uint32_t high = 0;
+    DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(tree, &high);
+    QCOMPARE(high, 1u);
+    DiscEngineHandle device = openRecorder("CdRom1005");
+    const auto releaseDevice = qScopeGuard([&] { DiscEngine_Destroy(&device); });
+    Engine e;
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                              &e.status, e.sense, tree, 0, 0, 0, 1, 5)
+                 == 0,
+             e.message);
+    const QString image = imagePath("bd.img");
+    const QString listing = run(QStringLiteral("xorriso"), {"-indev", image, "-lsl", "/big.bin"});
+    QVERIFY2(listing.contains(QString::number(size)), qPrintable(listing));
+    for (const auto &mark : marks) {
+        const QString piece = dir.filePath(QStringLiteral("piece"));
+        QFile::remove(piece);
+        int code = -1;
+        const QString log = run(QStringLiteral("xorriso"),
+                                {"-osirrox", "on", "-indev", image, "-extract_cut", "/big.bin",
+                                 QString::number(mark.first),
+                                 QString::number(qMin<qint64>(16, size - mark.first)), piece},
+                                &code);
+        QVERIFY2(code == 0, qPrintable(log));
+        QVERIFY2(readFile(piece).startsWith(mark.second.left(8)), qPrintable(log));
+    }
+    QFile::remove(image);
+    QFile::remove(big);
 }
 
 QTEST_GUILESS_MAIN(TestIsoWrite)
