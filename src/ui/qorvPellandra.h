@@ -115,6 +115,10 @@ private:
     QTreeWidgetItem *currentTargetFolder() const;
     void startAdd(int operation, const QStringList &paths, QTreeWidgetItem *target);
     void closeWaitForm();
+    // Ends an add or a load: attaches what the worker built below `target`
+    // (when `attach`), sorts, recounts, closes the progress window.
+    void finishItemBuilding(QTreeWidgetItem *target, const QList<QTreeWidgetItem *> &items,
+                            bool attach);
     void createCollectionWorkers();
     // The progress and log signals every item-building worker has.
     void connectItemBuilder(ItemBuildingThread *worker);

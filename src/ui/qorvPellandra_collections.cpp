@@ -113,15 +113,8 @@ void qorvPellandra::startLoad()
 
 void qorvPellandra::loadItemToFileTreeFinished(QTreeWidgetItem *target, int result)
 {
-    const QList<QTreeWidgetItem *> items = loadThread->takeNewTopLevelItems();
-    if (result != load_thread::CannotRead && !items.isEmpty()) {
-        target->addChildren(items);
-        sortCompilation(view);
-        updateTotals(totalsLabel_);
-    }
-    closeWaitForm();
-    currentOperation = OperationIdle;
-    itemSelectionChanged();
+    finishItemBuilding(target, loadThread->takeNewTopLevelItems(),
+                       result != load_thread::CannotRead);
     if (loadThread->wasStopped())
         return;
 

@@ -153,10 +153,10 @@ void qorvPellandra::closeWaitForm()
     waitForm_->close();
 }
 
-void qorvPellandra::additemToFileTreeFinished(QTreeWidgetItem *target)
+void qorvPellandra::finishItemBuilding(QTreeWidgetItem *target,
+                                       const QList<QTreeWidgetItem *> &items, bool attach)
 {
-    const QList<QTreeWidgetItem *> items = addItemThread->takeNewTopLevelItems();
-    if (!items.isEmpty()) {
+    if (attach && !items.isEmpty()) {
         target->addChildren(items);
         sortCompilation(view);
         updateTotals(totalsLabel_);
@@ -164,6 +164,11 @@ void qorvPellandra::additemToFileTreeFinished(QTreeWidgetItem *target)
     closeWaitForm();
     currentOperation = OperationIdle;
     itemSelectionChanged();
+}
+
+void qorvPellandra::additemToFileTreeFinished(QTreeWidgetItem *target)
+{
+    finishItemBuilding(target, addItemThread->takeNewTopLevelItems(), true);
     if (commandLineRequests.burnRequested)
         startRequestedBurn();
 }

@@ -60,15 +60,9 @@ private:
 
 void TestBurn::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
     QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("src/a.txt")), 1000));
     QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("src/big.bin")), 600000));
-    QFile file(dir.filePath(QStringLiteral("drives.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(kRecorders);
-    file.close();
-    qputenv("PELLANDRA_VIRTUAL_DRIVES", file.fileName().toLocal8Bit());
-    DiscEngine_UpStartEx();
+    QVERIFY(fixtures::startEngineWithRecorders(dir.path(), kRecorders));
 }
 
 void TestBurn::init()

@@ -49,13 +49,7 @@ private:
 
 void TestDrives::initTestCase()
 {
-    qputenv("XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config")).toLocal8Bit());
-    QFile file(dir.filePath(QStringLiteral("drives.json")));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(kRecorders);
-    file.close();
-    qputenv("PELLANDRA_VIRTUAL_DRIVES", file.fileName().toLocal8Bit());
-    DiscEngine_UpStartEx();
+    QVERIFY(fixtures::startEngineWithRecorders(dir.path(), kRecorders));
 }
 
 void TestDrives::init()

@@ -5,6 +5,7 @@
 #include "app/Operations.h"
 #include "compilation/Compilation.h"
 #include "compilation/ItemColumns.h"
+#include "engine/DiscEngine.h"
 #include "ui/qorvPellandra.h"
 #include "ui/wait_form.h"
 
@@ -49,6 +50,20 @@ inline bool waitIdle(qorvPellandra *window)
 {
     return QTest::qWaitFor([] { return currentOperation == OperationIdle; }, 30000)
         && !window->waitForm()->isVisible();
+}
+
+// Describes virtual recorders in `folder`/drives.json, keeps settings in
+// `folder`/config, and starts the engine with them (once per process).
+inline bool startEngineWithRecorders(const QString &folder, const QByteArray &recorders)
+{
+    qputenv("XDG_CONFIG_HOME", QDir(folder).filePath(QStringLiteral("config")).toLocal8Bit());
+    QFile file(QDir(folder).filePath(QStringLiteral("drives.json")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(recorders) != recorders.size())
+        return false;
+    file.close();
+    qputenv("PELLANDRA_VIRTUAL_DRIVES", file.fileName().toLocal8Bit());
+    DiscEngine_UpStartEx();
+    return true;
 }
 
 // A clean compilation and no operation running, as at start-up.
