@@ -4,6 +4,7 @@
 //
 // Prints BENCH lines; see bench/run.
 
+#include "Measure.h"
 #include "app/Operations.h"
 #include "compilation/Compilation.h"
 #include "compilation/myTreeWidget.h"
@@ -39,17 +40,6 @@ void makeTree(const QString &root)
             f.write(QByteArray(file % 97, 'x'));
         }
     }
-}
-
-double seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double timeFind(const QString &root)

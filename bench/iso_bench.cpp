@@ -4,6 +4,7 @@
 //
 // Prints BENCH lines; see bench/run.
 
+#include "Measure.h"
 #include "engine/DiscEngine.h"
 
 #include <QCoreApplication>
@@ -65,17 +66,6 @@ void syncFile(const QString &path)
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-double seconds(const QElapsedTimer &timer)
-{
-    return double(timer.nsecsElapsed()) / 1e9;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double shell(const QString &command)

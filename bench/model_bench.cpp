@@ -4,6 +4,7 @@
 //
 // Prints BENCH lines; see bench/run.
 
+#include "Measure.h"
 #include "compilation/FileTreeEntryList.h"
 
 #include <QElapsedTimer>
@@ -73,10 +74,10 @@ double timeIndexed(const Workload &work)
     }
     for (qint64 i : work.removals)
         list.removeByItem(fakeItem(i));
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double elapsed = seconds(timer);
     if (found < 0)
         std::puts("impossible");
-    return seconds;
+    return elapsed;
 }
 
 double timeLinear(const Workload &work)
@@ -104,16 +105,10 @@ double timeLinear(const Workload &work)
         if (it != list.end())
             list.erase(it);
     }
-    const double seconds = double(timer.nsecsElapsed()) / 1e9;
+    const double elapsed = seconds(timer);
     if (found < 0)
         std::puts("impossible");
-    return seconds;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
+    return elapsed;
 }
 
 } // namespace
