@@ -23,4 +23,5 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
                 libburn-dev libisofs-dev libudev-dev)
 # Independent readers the tests check written images with, and a display server
 # for the GUI tests that need one.
-TEST_PACKAGES=(xorriso 7zip udftools libudfread-dev xvfb xauth)
+TEST_PACKAGES=(xorriso 7zip udftools libudfread-dev udfclient libudf-dev libcdio-dev genisoimage
+               python3 gcc xvfb xauth)

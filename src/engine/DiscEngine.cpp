@@ -8,8 +8,10 @@
 #include "engine/Handles.h"
 #include "engine/IsoTree.h"
 #include "engine/LibburnRuntime.h"
+#include "engine/UdfImage.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <cstring>
 
 using engine::notAvailable;
@@ -37,6 +39,28 @@ engine::IsoTree *treeOf(DiscEngineHandle handle)
     return dynamic_cast<engine::IsoTree *>(static_cast<engine::Handle *>(handle));
 }
 
+engine::ImageTree *imageOf(DiscEngineHandle handle)
+{
+    return dynamic_cast<engine::ImageTree *>(static_cast<engine::Handle *>(handle));
+}
+
+// An image that must start the disc (UDF) cannot go behind earlier sessions.
+bool startsWhereTheImageWants(engine::Recorder &recorder, const engine::ImageTree &image,
+                              QString &error)
+{
+    if (!image.startsTheDisc())
+        return true;
+    quint32 next = 0;
+    quint8 flags = 0;
+    if (recorder.trackInformation(next, flags, error) && next == 0)
+        return true;
+    error = QCoreApplication::translate("DiscEngine",
+                                        "A UDF disc is written in one piece from its first sector, "
+                                        "and this disc already holds data: erase it or insert a "
+                                        "blank disc");
+    return false;
+}
+
 // Runs a recorder job and turns its outcome into the engine's result.
 template<typename Job>
 int runJob(DiscEngineHandle device, char *message, int messageSize, Job job)
@@ -49,7 +73,8 @@ int runJob(DiscEngineHandle device, char *message, int messageSize, Job job)
 }
 
 int openDevice(const std::optional<engine::RecorderId> &id, bool probe, DiscEngineHandle *device,
-               char *message, int messageSize, int *status)
+               char *message, int messageSize, int *status, DiscEngineCallback callback,
+               void *context)
 {
     if (device)
         *device = nullptr;
@@ -61,6 +86,8 @@ int openDevice(const std::optional<engine::RecorderId> &id, bool probe, DiscEngi
         return fail(message, messageSize, error);
     auto *handle = new engine::DeviceHandle;
     handle->recorder = std::move(recorder);
+    handle->callback = callback;
+    handle->context = context;
     *device = handle;
     return 0;
 }
@@ -102,29 +129,30 @@ int DiscEngine_FindDevice(int, int, DiscEngineCallback callback, void *context)
 }
 
 int DiscEngine_CdvdVadiduGrabber_Create(DiscEngineHandle *device, char *message, int messageSize,
-                                        int *status, unsigned char *, DiscEngineCallback, void *,
-                                        unsigned char port, unsigned char bus,
+                                        int *status, unsigned char *, DiscEngineCallback callback,
+                                        void *context, unsigned char port, unsigned char bus,
                                         unsigned char target, unsigned char lun, int probe)
 {
     return openDevice(engine::recorderAt(port, bus, target, lun), probe != 0, device, message,
-                      messageSize, status);
+                      messageSize, status, callback, context);
 }
 
 int DiscEngine_CdvdVadiduGrabber_CreateEx(DiscEngineHandle *device, char *message, int messageSize,
-                                          int *status, unsigned char *, DiscEngineCallback, void *,
-                                          const char *deviceName, int probe)
+                                          int *status, unsigned char *, DiscEngineCallback callback,
+                                          void *context, const char *deviceName, int probe)
 {
     return openDevice(engine::recorderNamed(QString::fromLocal8Bit(deviceName)), probe != 0, device,
-                      message, messageSize, status);
+                      message, messageSize, status, callback, context);
 }
 
 int DiscEngine_CdvdVadiduGrabber_CreateExEx(DiscEngineHandle *device, char *message,
                                             int messageSize, int *status, unsigned char *,
-                                            DiscEngineCallback, void *, const char16_t *deviceName,
+                                            DiscEngineCallback callback, void *context,
+                                            const char16_t *deviceName,
                                             int exclusive, int)
 {
     return openDevice(engine::recorderNamed(QString::fromUtf16(deviceName)), exclusive == 0, device,
-                      message, messageSize, status);
+                      message, messageSize, status, callback, context);
 }
 
 int DiscEngine_CdvdVadiduGrabber_GetDeviceInformation(DiscEngineHandle device, char *vendor,
@@ -260,12 +288,15 @@ int DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(DiscEngineHandle device, ch
                                                      DiscEngineHandle tree, int, int testWrite, int,
                                                      int, int)
 {
-    engine::IsoTree *isoTree = treeOf(tree);
-    if (!isoTree || !isoTree->isBuilt())
+    engine::ImageTree *image = imageOf(tree);
+    if (!image || !image->isBuilt())
         return fail(message, messageSize, notBuiltText());
     engine::DeviceHandle *handle = engine::deviceOf(device);
+    if (handle)
+        image->adoptCallback(handle->callback, handle->context);
     return runJob(device, message, messageSize, [&](engine::Recorder &recorder, QString &error) {
-        return recorder.writeTree(*isoTree, testWrite != 0, handle->cancelRequested, error);
+        return startsWhereTheImageWants(recorder, *image, error)
+            && recorder.writeTree(*image, testWrite != 0, handle->cancelRequested, error);
     });
 }
 
@@ -282,13 +313,15 @@ int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *messa
 {
     if (result)
         *result = 0;
-    engine::IsoTree *isoTree = treeOf(tree);
-    if (!isoTree || !isoTree->isBuilt())
+    engine::ImageTree *image = imageOf(tree);
+    if (!image || !image->isBuilt())
         return fail(message, messageSize, notBuiltText());
     engine::DeviceHandle *handle = engine::deviceOf(device);
+    if (handle)
+        image->adoptCallback(handle->callback, handle->context);
     const int outcome =
         runJob(device, message, messageSize, [&](engine::Recorder &recorder, QString &error) {
-            return recorder.verifyTree(*isoTree, startAddress, handle->cancelRequested, error);
+            return recorder.verifyTree(*image, startAddress, handle->cancelRequested, error);
         });
     if (outcome == 0 && result)
         *result = 100;
@@ -369,49 +402,111 @@ int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *mes
 std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle tree,
                                                                std::uint32_t *high)
 {
-    engine::IsoTree *isoTree = treeOf(tree);
-    const quint64 size = isoTree ? quint64(isoTree->size()) : 0;
+    engine::ImageTree *image = imageOf(tree);
+    const quint64 size = image ? quint64(image->size()) : 0;
     if (high)
         *high = std::uint32_t(size >> 32);
     return std::uint32_t(size & 0xFFFFFFFFu);
 }
 
-int DiscEngine_UDF2_DirectoryRootCreate(DiscEngineHandle *udfTree, DiscEngineHandle *)
+namespace {
+
+thread_local QString udfFailure;
+
+int udfFail(const QString &text)
 {
-    if (udfTree)
-        *udfTree = nullptr;
-    return notAvailable(nullptr, 0, "DiscEngine_UDF2_DirectoryRootCreate");
+    udfFailure = text;
+    return -1;
 }
 
-int DiscEngine_UDF2_DirectoryUnicodeCreate(DiscEngineNode *folder, const char16_t *,
-                                           DiscEngineHandle *, DiscEngineNode)
+QString treeMissingText()
 {
+    return QCoreApplication::translate("DiscEngine", "There is no such UDF folder");
+}
+
+} // namespace
+
+int DiscEngine_UDF2_DirectoryRootCreate(DiscEngineHandle *udfTree, DiscEngineHandle *unused)
+{
+    if (unused)
+        *unused = nullptr;
+    if (!udfTree)
+        return udfFail(treeMissingText());
+    *udfTree = new engine::UdfFolderTree;
+    return 0;
+}
+
+int DiscEngine_UDF2_DirectoryUnicodeCreate(DiscEngineNode *folder, const char16_t *name,
+                                           DiscEngineHandle *unused, DiscEngineNode parent)
+{
+    if (unused)
+        *unused = nullptr;
     if (folder)
         *folder = nullptr;
-    return notAvailable(nullptr, 0, "DiscEngine_UDF2_DirectoryUnicodeCreate");
+    udf::Node *parentFolder = engine::UdfFolderTree::folderOf(parent);
+    if (!folder || !parentFolder)
+        return udfFail(treeMissingText());
+    std::string error;
+    *folder = udf::Tree::addFolder(*parentFolder, name ? name : u"", error);
+    return *folder ? 0 : udfFail(QString::fromStdString(error));
 }
 
-int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *, const char16_t *,
-                                      DiscEngineHandle *, DiscEngineNode)
+int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name,
+                                      const char16_t *sourcePath, DiscEngineHandle *unused,
+                                      DiscEngineNode parent)
 {
+    if (unused)
+        *unused = nullptr;
     if (file)
         *file = nullptr;
-    return notAvailable(nullptr, 0, "DiscEngine_UDF2_FileUnicodeCreate");
+    udf::Node *parentFolder = engine::UdfFolderTree::folderOf(parent);
+    if (!file || !parentFolder)
+        return udfFail(treeMissingText());
+    const QByteArray source =
+        QFile::encodeName(QString::fromUtf16(sourcePath ? sourcePath : u""));
+    std::string error;
+    *file = udf::Tree::addFile(*parentFolder, name ? name : u"", source.toStdString(), error);
+    return *file ? 0 : udfFail(QString::fromStdString(error));
 }
 
-int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHandle,
-                                        const char16_t *, int, int, const unsigned char *, int, int)
+int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHandle udfTree,
+                                        const char16_t *label, int, int,
+                                        const unsigned char *timestamp, int, int)
 {
     if (volume)
         *volume = nullptr;
-    return notAvailable(nullptr, 0, "DiscEngine_UDF2_VolumeUnicodeCreate");
+    auto *folders = dynamic_cast<engine::UdfFolderTree *>(static_cast<engine::Handle *>(udfTree));
+    if (!volume || !folders || !timestamp)
+        return udfFail(treeMissingText());
+    udf::VolumeOptions options;
+    options.label = label ? std::u16string(label) : std::u16string();
+    options.time = engine::timestampFromRecord(timestamp);
+    options.volumeSetPrefix = engine::volumeSetPrefix(*folders->tree, options.time, options.label);
+    std::string error;
+    auto planned = udf::Volume::plan(folders->tree, std::move(options), error);
+    if (!planned)
+        return udfFail(QString::fromStdString(error));
+    auto *handle = new engine::UdfVolumeHandle;
+    handle->volume = std::move(planned);
+    *volume = handle;
+    return 0;
 }
 
-int DiscEngine_UDF2_ISO9660FileTreeCreate(DiscEngineHandle *isoTree, DiscEngineHandle)
+int DiscEngine_UDF2_ISO9660FileTreeCreate(DiscEngineHandle *isoTree, DiscEngineHandle volume)
 {
     if (isoTree)
         *isoTree = nullptr;
-    return notAvailable(nullptr, 0, "DiscEngine_UDF2_ISO9660FileTreeCreate");
+    auto *planned = dynamic_cast<engine::UdfVolumeHandle *>(static_cast<engine::Handle *>(volume));
+    if (!isoTree || !planned || !planned->volume)
+        return udfFail(QCoreApplication::translate("DiscEngine", "There is no such UDF volume"));
+    *isoTree = new engine::UdfImageTree(planned->volume);
+    return 0;
+}
+
+int DiscEngine_UDF2_GetLastErrorText(char *message, int messageSize)
+{
+    engine::writeMessage(message, messageSize, udfFailure);
+    return udfFailure.isEmpty() ? 0 : -1;
 }
 
 int DiscEngine_Destroy(DiscEngineHandle *handle)

@@ -229,22 +229,44 @@ std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle 
                                                                std::uint32_t *high);
 
 // ---------------------------------------------------------------- UDF
+//
+// A UDF disc is made in three steps: a folder tree (the root handle stands
+// for the root folder wherever a parent is asked for), a volume planned from
+// it with a label and a time stamp, and the image tree that recorders size,
+// write and verify like an ISO9660 tree. The volume is UDF 1.02 with an
+// ISO 9660 + Joliet view of the same files for readers without UDF. The
+// operations return 0, or -1 with the reason left for
+// DiscEngine_UDF2_GetLastErrorText. The unused handles are set to null.
 
 int DiscEngine_UDF2_DirectoryRootCreate(DiscEngineHandle *udfTree, DiscEngineHandle *unused);
+// Adds a folder; refused for names UDF cannot hold ("/", control
+// characters, characters outside the Basic Multilingual Plane, over 255
+// bytes of compressed Unicode). Names are stored composed (NFC).
 int DiscEngine_UDF2_DirectoryUnicodeCreate(DiscEngineNode *folder, const char16_t *name,
                                            DiscEngineHandle *unused, DiscEngineNode parent);
+// Adds a file read from `sourcePath`; refused as above, and when the source
+// is not a readable regular file. Its size is taken now: a source that
+// changes size before it is written fails the write.
 int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name,
                                       const char16_t *sourcePath, DiscEngineHandle *unused,
                                       DiscEngineNode parent);
-// `timestamp` points to the DISCENGINE_UDF_TIMESTAMP_SIZE-byte record (year
-// as 16-bit, month, day, hour, minute, second, hundredths, 16-bit zone).
+// Plans the volume. `timestamp` points to the DISCENGINE_UDF_TIMESTAMP_SIZE-
+// byte record: year (16 bits), month, day, hour, minute, second (UTC),
+// hundredths, and 16 bits whose low 12 hold the local offset from UTC in
+// minutes as a two's complement number (-720 is 0xD30). Refused when two
+// names in a folder differ only in case or a file is too large for UDF.
 int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHandle udfTree,
                                         const char16_t *label, int reserved0, int reserved1,
                                         const unsigned char *timestamp, int reserved2,
                                         int reserved3);
 // The tree through which a UDF volume is sized, written and verified like an
-// ISO9660 tree.
+// ISO9660 tree. It starts at the disc's first sector: writing it to a disc
+// that already holds data fails.
 int DiscEngine_UDF2_ISO9660FileTreeCreate(DiscEngineHandle *isoTree, DiscEngineHandle volume);
+
+// The text of the last UDF2 operation that failed on this thread (a name
+// UDF cannot hold, an unreadable source, a tree too large); 0 when none did.
+int DiscEngine_UDF2_GetLastErrorText(char *message, int messageSize);
 
 // ---------------------------------------------------------------- release
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DiscEngine.h"
 #include "engine/Recorder.h"
 
 #include <atomic>
@@ -15,6 +16,9 @@ struct Handle {
 struct DeviceHandle : Handle {
     std::unique_ptr<Recorder> recorder;
     std::atomic<bool> cancelRequested{false};
+    // Progress of the jobs goes here for images made without a callback.
+    DiscEngineCallback callback = nullptr;
+    void *context = nullptr;
 };
 
 inline DeviceHandle *deviceOf(void *handle)

@@ -37,7 +37,7 @@ QString IsoTree::takeLibraryMessage()
     return worst;
 }
 
-IsoTree::IsoTree(DiscEngineCallback callback, void *context) : m_callback(callback), m_context(context)
+IsoTree::IsoTree(DiscEngineCallback callback, void *context) : ImageTree(callback, context)
 {
     m_timestamp = std::time(nullptr);
     if (iso_image_new("", &m_image) < 0) {
@@ -169,93 +169,31 @@ void *IsoTree::createBurnSource(QString &error)
     return created;
 }
 
-void IsoTree::reportProgress(qint64 done) const
-{
-    if (!m_callback)
-        return;
-    std::int64_t total = m_size, sofar = done;
-    m_callback(DISCENGINE_EVENT_PROGRESS64, m_context, &total, &sofar);
-}
-
 bool IsoTree::stream(const Sink &sink, QString &error)
 {
     auto *source = static_cast<burn::burn_source *>(createBurnSource(error));
     if (!source)
         return false;
-    QByteArray piece(kStreamPiece, Qt::Uninitialized);
-    auto *buffer = reinterpret_cast<unsigned char *>(piece.data());
-    qint64 done = 0;
-    bool ok = true;
-    int lastPercent = -1;
-    while (done < m_size) {
-        // libisofs drops the tail of a read longer than what is left, so
-        // never ask for more than that.
-        const int wanted = int(qMin(kStreamPiece, m_size - done));
-        const int got = source->read_xt ? source->read_xt(source, buffer, wanted)
-                                        : source->read(source, buffer, wanted);
-        if (got != wanted) {
-            ok = false;
+    const bool ok = pump(
+        [&](char *buffer, qint64 length, QString &failure) {
+            // libisofs drops the tail of a read longer than what is left;
+            // pump() never asks for more than that.
+            auto *bytes = reinterpret_cast<unsigned char *>(buffer);
+            const int got = source->read_xt ? source->read_xt(source, bytes, int(length))
+                                            : source->read(source, bytes, int(length));
+            if (got == int(length))
+                return true;
             const QString detail = takeLibraryMessage();
-            error = detail.isEmpty()
+            failure = detail.isEmpty()
                 ? QCoreApplication::translate("DiscEngine", "The image could not be produced")
                 : detail;
-            break;
-        }
-        if (!sink(piece.constData(), done, wanted)) {
-            ok = false;
-            break;
-        }
-        done += wanted;
-        const int percent = int(done * 100 / m_size);
-        if (percent != lastPercent) {
-            lastPercent = percent;
-            reportProgress(done);
-        }
-    }
+            return false;
+        },
+        sink, error);
     if (!ok)
         source->cancel(source);
     burn::burn_source_free(source);
     return ok;
-}
-
-bool IsoTree::compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error)
-{
-    QString mismatch;
-    QByteArray written(kStreamPiece, Qt::Uninitialized);
-    const bool same = stream(
-        [&](const char *data, qint64 done, qint64 length) {
-            if (cancel)
-                return false;
-            const qint64 got = read(done, written.data(), length);
-            if (const auto block = firstDifferingBlock(data, written.constData(), length, got)) {
-                mismatch = QCoreApplication::translate(
-                               "DiscEngine", "Verification failed: block %1 differs from the sources")
-                               .arg(m_start + done / 2048 + *block);
-                return false;
-            }
-            return true;
-        },
-        error);
-    if (same)
-        return true;
-    if (cancel)
-        error = QCoreApplication::translate("DiscEngine", "The operation was cancelled");
-    else if (!mismatch.isEmpty())
-        error = mismatch;
-    return false;
-}
-
-std::optional<qint64> firstDifferingBlock(const char *expected, const char *actual, qint64 length,
-                                          qint64 actualLength)
-{
-    if (actualLength == length && std::memcmp(expected, actual, size_t(length)) == 0)
-        return std::nullopt;
-    for (qint64 block = 0; block * 2048 < length; ++block) {
-        const qint64 at = block * 2048;
-        if (at + 2048 > actualLength || std::memcmp(expected + at, actual + at, 2048) != 0)
-            return block;
-    }
-    return std::nullopt;
 }
 
 } // namespace engine

@@ -42,7 +42,7 @@ struct WriteObjects {
 
 } // namespace
 
-bool libburnWriteTree(burn::burn_drive *drive, IsoTree &tree, bool testWrite, qint64 startByte,
+bool libburnWriteTree(burn::burn_drive *drive, ImageTree &tree, bool testWrite, qint64 startByte,
                       const std::atomic<bool> &cancel, QString &error)
 {
     WriteObjects w;
@@ -74,6 +74,7 @@ bool libburnWriteTree(burn::burn_drive *drive, IsoTree &tree, bool testWrite, qi
         return false;
     }
     IsoTree::takeLibraryMessage();
+    tree.takeFailureText();
     burn::burn_disc_write(w.options, w.disc);
 
     burn::burn_progress progress{};
@@ -91,13 +92,17 @@ bool libburnWriteTree(burn::burn_drive *drive, IsoTree &tree, bool testWrite, qi
     }
     if (burn::burn_drive_wrote_well(drive) && !cancelSent)
         return true;
-    const QString detail = IsoTree::takeLibraryMessage();
+    // The image's own account of a failure (a source that went away) says
+    // more than libburn's.
+    QString detail = tree.takeFailureText();
+    if (detail.isEmpty())
+        detail = IsoTree::takeLibraryMessage();
     error = cancelSent ? tr("The operation was cancelled")
                        : (detail.isEmpty() ? tr("The recorder could not write the image") : detail);
     return false;
 }
 
-bool libburnVerifyTree(burn::burn_drive *drive, IsoTree &tree, quint32 startAddress,
+bool libburnVerifyTree(burn::burn_drive *drive, ImageTree &tree, quint32 startAddress,
                        const std::atomic<bool> &cancel, QString &error)
 {
     burn::burn_drive_re_assess(drive, 0);

@@ -121,14 +121,14 @@ public:
         error = IsoTree::takeLibraryMessage();
         return false;
     }
-    bool writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+    bool writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                    QString &error) override
     {
         return libburnWriteTree(drive(), tree, testWrite, 0, cancel, error);
     }
     // The session is closed while writing; nothing is left to do.
     bool closeSession(QString &) override { return true; }
-    bool verifyTree(IsoTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
+    bool verifyTree(ImageTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
                     QString &error) override
     {
         return libburnVerifyTree(drive(), tree, startAddress, cancel, error);
@@ -173,7 +173,7 @@ public:
         burn::burn_drive_info_free(m_info);
     }
 
-    bool writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+    bool writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                    QString &error) override
     {
         if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error))
@@ -186,7 +186,7 @@ public:
         return true;
     }
 
-    bool verifyTree(IsoTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
+    bool verifyTree(ImageTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
                     QString &error) override
     {
         if (failsAs("VerifyTree", error))

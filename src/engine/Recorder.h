@@ -13,7 +13,7 @@
 // engine uses these classes.
 namespace engine {
 
-class IsoTree;
+class ImageTree;
 
 struct RecorderId {
     enum class Kind { Real, Virtual } kind = Kind::Real;
@@ -46,11 +46,11 @@ public:
     // an error.
     virtual bool testUnitReady(QString &error) = 0;
     virtual bool blank(QString &error) = 0;
-    virtual bool writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+    virtual bool writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                            QString &error) = 0;
     virtual bool closeSession(QString &error) = 0;
     // Compares what was written from `startAddress` with a new pass over the tree.
-    virtual bool verifyTree(IsoTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
+    virtual bool verifyTree(ImageTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
                             QString &error) = 0;
     virtual bool eject(QString &error) = 0;
 };

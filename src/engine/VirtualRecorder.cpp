@@ -81,7 +81,7 @@ bool VirtualRecorder::setSpeeds(quint32, quint32 writeSpeed, QString &error)
 // ------------------------------------------------------------------ jobs
 
 #include "drives/Media.h"
-#include "engine/IsoTree.h"
+#include "engine/ImageTree.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -150,7 +150,7 @@ bool VirtualRecorder::blank(QString &error)
     return true;
 }
 
-bool VirtualRecorder::fits(const IsoTree &tree, QString &error) const
+bool VirtualRecorder::fits(const ImageTree &tree, QString &error) const
 {
     if (qint64(tree.startAddress()) * 2048 + tree.size() > m_spec.capacityBytes) {
         error = tr("The image does not fit on the medium");
@@ -159,13 +159,13 @@ bool VirtualRecorder::fits(const IsoTree &tree, QString &error) const
     return true;
 }
 
-void VirtualRecorder::wrote(const IsoTree &tree)
+void VirtualRecorder::wrote(const ImageTree &tree)
 {
     const qint64 end = qint64(tree.startAddress()) * 2048 + (tree.size() + 2047) / 2048 * 2048;
     m_spec.usedBytes = qMax(m_spec.usedBytes, end);
 }
 
-bool VirtualRecorder::writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                                 QString &error)
 {
     if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error))
@@ -229,7 +229,7 @@ bool VirtualRecorder::closeSession(QString &error)
     return true;
 }
 
-bool VirtualRecorder::verifyTree(IsoTree &tree, quint32 startAddress,
+bool VirtualRecorder::verifyTree(ImageTree &tree, quint32 startAddress,
                                  const std::atomic<bool> &cancel, QString &error)
 {
     if (failsAs("VerifyTree", error))

@@ -30,19 +30,19 @@ public:
     bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &error) override;
     bool testUnitReady(QString &error) override;
     bool blank(QString &error) override;
-    bool writeTree(IsoTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+    bool writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                    QString &error) override;
     bool closeSession(QString &error) override;
-    bool verifyTree(IsoTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
+    bool verifyTree(ImageTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
                     QString &error) override;
     bool eject(QString &error) override;
 
 protected:
     bool failsAs(const char *operation, QString &error) const;
     // Room for the tree at its start address; false with `error` set.
-    bool fits(const IsoTree &tree, QString &error) const;
+    bool fits(const ImageTree &tree, QString &error) const;
     // Records what a write used.
-    void wrote(const IsoTree &tree);
+    void wrote(const ImageTree &tree);
 
     VirtualDriveSpec &m_spec;
     VirtualDriveState &m_state;

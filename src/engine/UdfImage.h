@@ -1,0 +1,59 @@
+#pragma once
+
+#include "engine/ImageTree.h"
+#include "engine/udf/Volume.h"
+
+#include <memory>
+#include <mutex>
+
+namespace engine {
+
+// The folder tree behind DiscEngine_UDF2_DirectoryRootCreate. Its nodes are
+// udf::Node pointers; the handle itself stands for the root folder.
+struct UdfFolderTree : Handle {
+    UdfFolderTree();
+    ~UdfFolderTree() override;
+    std::shared_ptr<udf::Tree> tree = std::make_shared<udf::Tree>();
+
+    // The folder a node argument names: the root when it is a tree handle.
+    static udf::Node *folderOf(void *node);
+};
+
+struct UdfVolumeHandle : Handle {
+    std::shared_ptr<const udf::Volume> volume;
+};
+
+// A planned UDF volume as a tree the recorders write and verify. UDF finds
+// its structures from the disc's first sector, so the image starts there.
+class UdfImageTree : public ImageTree {
+public:
+    explicit UdfImageTree(std::shared_ptr<const udf::Volume> volume);
+
+    bool isBuilt() const override { return true; }
+    qint64 size() const override { return qint64(m_volume->sizeInBytes()); }
+    std::uint32_t startAddress() const override { return 0; }
+    bool startsTheDisc() const override { return true; }
+
+    bool stream(const Sink &sink, QString &error) override;
+    void *createBurnSource(QString &error) override;
+    QString takeFailureText() override;
+    void noteFailure(const QString &text);
+
+    const udf::Volume &volume() const { return *m_volume; }
+
+private:
+    std::shared_ptr<const udf::Volume> m_volume;
+    std::mutex m_failureLock;
+    QString m_failure;
+};
+
+// The time stamp record handed to DiscEngine_UDF2_VolumeUnicodeCreate:
+// year (16 bits), month, day, hour, minute, second, hundredths, zone (16
+// bits: offset from UTC in minutes, 12-bit two's complement).
+udf::Timestamp timestampFromRecord(const unsigned char *record);
+// 16 hex digits that set this volume apart: its time and a digest of its
+// label and tree, so that the same input still gives the same bytes.
+std::string volumeSetPrefix(const udf::Tree &tree, const udf::Timestamp &time,
+                            const std::u16string &label);
+
+} // namespace engine

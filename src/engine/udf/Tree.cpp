@@ -1,0 +1,110 @@
+#include "engine/udf/Tree.h"
+
+#include <QString>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+namespace udf {
+
+std::string Node::displayPath() const
+{
+    if (!parent)
+        return "/";
+    std::u16string path;
+    for (const Node *node = this; node->parent; node = node->parent)
+        path = u"/" + node->name + path;
+    return QString::fromStdU16String(path).toStdString();
+}
+
+Tree::Tree() : m_root(std::make_unique<Node>())
+{
+    m_root->directory = true;
+}
+
+std::u16string composedName(std::u16string_view name)
+{
+    return QString::fromUtf16(name.data(), qsizetype(name.size()))
+        .normalized(QString::NormalizationForm_C)
+        .toStdU16String();
+}
+
+std::string nameProblem(std::u16string_view name)
+{
+    if (name.empty())
+        return "the name is empty";
+    if (name == u"." || name == u"..")
+        return "\".\" and \"..\" cannot be names";
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const char16_t unit = name[i];
+        if (unit == u'/')
+            return "the name contains \"/\"";
+        if (unit < 0x20)
+            return "the name contains a control character";
+        if (unit == 0xFEFF || unit == 0xFFFE)
+            return "the name contains a byte order mark";
+        if (unit >= 0xD800 && unit <= 0xDFFF)
+            return "the name contains a character outside the Basic Multilingual Plane, "
+                   "which many UDF readers cannot show";
+    }
+    if (cs0(name).size() > kMaxCs0Bytes)
+        return "the name is too long for UDF (254 Latin characters or 127 others at most)";
+    return {};
+}
+
+Node *Tree::attach(Node &parent, std::unique_ptr<Node> node)
+{
+    node->parent = &parent;
+    parent.children.push_back(std::move(node));
+    return parent.children.back().get();
+}
+
+Node *Tree::addFolder(Node &parent, std::u16string name, std::string &error)
+{
+    auto node = std::make_unique<Node>();
+    node->name = composedName(name);
+    node->directory = true;
+    node->modified = 0;
+    if (const std::string problem = nameProblem(node->name); !problem.empty()) {
+        node->parent = &parent;
+        error = node->displayPath() + ": " + problem;
+        return nullptr;
+    }
+    return attach(parent, std::move(node));
+}
+
+Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source, std::string &error)
+{
+    auto node = std::make_unique<Node>();
+    node->name = composedName(name);
+    node->parent = &parent;
+    if (const std::string problem = nameProblem(node->name); !problem.empty()) {
+        error = node->displayPath() + ": " + problem;
+        return nullptr;
+    }
+    // Opening proves the file can be read, not just that it exists.
+    const int descriptor = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat facts {};
+    if (descriptor < 0 || ::fstat(descriptor, &facts) != 0) {
+        error = source + ": " + std::strerror(errno);
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return nullptr;
+    }
+    ::close(descriptor);
+    if (!S_ISREG(facts.st_mode)) {
+        error = source + ": not a regular file";
+        return nullptr;
+    }
+    node->source = source;
+    node->size = std::uint64_t(facts.st_size);
+    node->modified = facts.st_mtim.tv_sec;
+    node->executable = (facts.st_mode & S_IXUSR) != 0;
+    return attach(parent, std::move(node));
+}
+
+} // namespace udf

@@ -1,0 +1,70 @@
+#pragma once
+
+// The folders and files of a UDF volume before it is laid out. Each node
+// keeps its name, its source and, once the volume is planned, where its
+// structures lie on the disc.
+
+#include "engine/udf/Primitives.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace udf {
+
+struct Node {
+    std::u16string name;    // NFC; empty for the root
+    bool directory = false;
+    Node *parent = nullptr;
+    std::vector<std::unique_ptr<Node>> children;
+
+    // Files: the source as the system names it, and what it held when added.
+    std::string source;
+    std::uint64_t size = 0;
+    std::int64_t modified = 0; // seconds since the epoch, UTC
+    bool executable = false;
+
+    // Placed by the planner (partition-relative blocks).
+    std::uint64_t uniqueId = 0;
+    std::uint32_t entryBlock = 0;
+    std::uint32_t dataBlock = 0;
+    std::uint32_t streamBytes = 0;     // folders: their identifier stream
+    std::uint32_t childFolders = 0;
+
+    // The ISO 9660 bridge: identifier, and for folders the path table number
+    // and directory extent, for the primary [0] and the Joliet [1] tree.
+    std::array<std::string, 2> isoName;
+    std::array<std::uint16_t, 2> isoNumber{};
+    std::array<std::uint32_t, 2> isoBlock{};
+    std::array<std::uint32_t, 2> isoBytes{};
+    bool inIso = false;
+
+    std::string displayPath() const; // "/folder/file" in UTF-8
+};
+
+class Tree {
+public:
+    Tree();
+    Node &root() { return *m_root; }
+    const Node &root() const { return *m_root; }
+
+    // Adds a folder below `parent`; null with `error` set when the name
+    // cannot be held by UDF.
+    static Node *addFolder(Node &parent, std::u16string name, std::string &error);
+    // Adds a file read from `source`; null with `error` set when the name
+    // cannot be held or the source is not a readable regular file.
+    static Node *addFile(Node &parent, std::u16string name, const std::string &source, std::string &error);
+
+private:
+    static Node *attach(Node &parent, std::unique_ptr<Node> node);
+    std::unique_ptr<Node> m_root;
+};
+
+// Why `name` cannot be a UDF file identifier, or empty when it can.
+std::string nameProblem(std::u16string_view name);
+// The name in normalisation form C (sources from macOS come decomposed).
+std::u16string composedName(std::u16string_view name);
+
+} // namespace udf

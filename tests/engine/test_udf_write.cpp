@@ -1,0 +1,408 @@
+// UDF volumes from our writer, checked by readers we did not write: the
+// strict structure checker, udfinfo, 7-Zip, libudfread, udfdump, libcdio,
+// and isoinfo/7-Zip on the ISO 9660 side of bridge volumes.
+
+#include "engine/DiscEngine.h"
+#include "engine/UdfImage.h"
+#include "engine/udf/ImageProducer.h"
+#include "engine/udf/Volume.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr qint64 kGiB = 1024LL * 1024 * 1024;
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// A sparse file of `size` bytes with a marker at its start, at `middle` and at its end.
+bool writeSparseFile(const QString &path, qint64 size, qint64 middle)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || !file.resize(size))
+        return false;
+    for (qint64 at : {qint64(0), middle, size - 16}) {
+        if (!file.seek(at) || file.write(QByteArray::number(at).leftJustified(16, '#')) != 16)
+            return false;
+    }
+    return true;
+}
+
+QString run(const QString &command, int *exitCode)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("UDF_TOOLS_BIN"), QDir::current().absoluteFilePath(QStringLiteral("udf-tools-bin")));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("bash"), {QStringLiteral("-c"), command});
+    process.waitForFinished(-1);
+    *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+}
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('\'') + QString(text).replace(QLatin1String("'"), QLatin1String("'\\''"))
+        + QLatin1Char('\'');
+}
+
+QString verifyScript()
+{
+    return QStringLiteral(PELLANDRA_UDF_TOOLS "/verify_image.sh");
+}
+
+// Mirrors the folder `path` into `folder` of a UDF tree.
+bool addTree(udf::Node &folder, const QString &path, std::string &error)
+{
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+    for (const QFileInfo &entry : entries) {
+        const std::u16string name = entry.fileName().toStdU16String();
+        if (entry.isDir()) {
+            udf::Node *child = udf::Tree::addFolder(folder, name, error);
+            if (!child || !addTree(*child, entry.filePath(), error))
+                return false;
+        } else if (!udf::Tree::addFile(folder, name, QFile::encodeName(entry.filePath()).toStdString(),
+                                       error)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::shared_ptr<const udf::Volume> planFolder(const QString &source, udf::VolumeOptions options,
+                                              QString &error)
+{
+    auto tree = std::make_shared<udf::Tree>();
+    std::string text;
+    if (!addTree(tree->root(), source, text)) {
+        error = QString::fromStdString(text);
+        return nullptr;
+    }
+    if (options.volumeSetPrefix.empty())
+        options.volumeSetPrefix = "0123456789ABCDEF";
+    auto volume = udf::Volume::plan(tree, std::move(options), text);
+    if (!volume)
+        error = QString::fromStdString(text);
+    return volume;
+}
+
+// Produces the volume into `image`, leaving whole zero pieces as holes so
+// that multi-gigabyte sparse sources stay cheap. Returns the error text.
+QString produce(const std::shared_ptr<const udf::Volume> &volume, const QString &image)
+{
+    const int out = ::open(QFile::encodeName(image).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0)
+        return QStringLiteral("cannot create the image");
+    udf::ImageProducer producer(volume);
+    QByteArray piece(1 << 20, Qt::Uninitialized);
+    const QByteArray zeros(piece.size(), '\0');
+    std::string error;
+    while (producer.position() < volume->sizeInBytes()) {
+        const std::uint64_t length = std::min<std::uint64_t>(std::uint64_t(piece.size()),
+                                                             volume->sizeInBytes() - producer.position());
+        if (!producer.read(piece.data(), length, error))
+            break;
+        const bool hole = length == std::uint64_t(piece.size()) && piece == zeros;
+        if (hole ? ::lseek(out, off_t(length), SEEK_CUR) < 0
+                 : ::write(out, piece.constData(), length) != ssize_t(length)) {
+            error = "cannot write the image";
+            break;
+        }
+    }
+    if (::ftruncate(out, off_t(producer.position())) != 0 && error.empty())
+        error = "cannot size the image";
+    ::close(out);
+    return QString::fromStdString(error);
+}
+
+enum Shape { Empty, OneEmptyFile, SmallSizes, OverOneGiB, ManyEntries, DeepNesting, Names, OnlyFolders };
+
+void populate(const QString &root, Shape shape)
+{
+    QDir().mkpath(root);
+    switch (shape) {
+    case Empty:
+        break;
+    case OneEmptyFile:
+        QVERIFY(writeFile(root + "/empty.txt", {}));
+        break;
+    case SmallSizes:
+        for (int size : {1, 2047, 2048, 2049})
+            QVERIFY(writeFile(root + QStringLiteral("/size-%1.bin").arg(size), QByteArray(size, char('a' + size % 26))));
+        QVERIFY(writeFile(root + "/sub/inner.txt", "inner"));
+        QVERIFY(writeFile(root + "/sub/empty", {}));
+        break;
+    case OverOneGiB:
+        QVERIFY(writeSparseFile(root + "/big.bin", kGiB + 1, kGiB - 2048));
+        QVERIFY(writeFile(root + "/after.txt", "behind the big file"));
+        break;
+    case ManyEntries:
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(writeFile(root + QStringLiteral("/many/entry-with-a-longer-name-%1.txt").arg(i),
+                              QByteArray::number(i)));
+        break;
+    case DeepNesting: {
+        QString path = root;
+        for (int level = 1; level <= 20; ++level) {
+            path += QStringLiteral("/level%1").arg(level);
+            QVERIFY(writeFile(path + "/file.txt", QByteArray::number(level)));
+        }
+        break;
+    }
+    case Names:
+        for (const char *name : {"café au lait.txt", "Привет мир.txt", "日本語のファイル.txt",
+                                 "Ελληνικά", "UPPER and lower"})
+            QVERIFY(writeFile(root + "/" + QString::fromUtf8(name), QByteArray(name)));
+        QVERIFY(writeFile(root + "/" + QString(254, QLatin1Char('x')), "longest latin name"));
+        QVERIFY(writeFile(root + "/" + QString(127, QChar(0x436)), "longest cyrillic name"));
+        QVERIFY(writeFile(root + "/" + QString::fromUtf8("Ünïcödé folder/ß.txt"), "sharp s"));
+        break;
+    case OnlyFolders:
+        QVERIFY(QDir().mkpath(root + "/a/b"));
+        QVERIFY(QDir().mkpath(root + "/c"));
+        break;
+    }
+}
+
+QByteArray sha(const QString &path)
+{
+    QFile file(path);
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result().toHex() : QByteArray();
+}
+
+} // namespace
+
+class TestUdfWrite : public QObject {
+    Q_OBJECT
+private slots:
+    // KEEP_IMAGES=1 leaves the images and sources behind for a look.
+    void initTestCase() { m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_IMAGES")); }
+    void everyReaderAgrees_data();
+    void everyReaderAgrees();
+    void fileOverFourGiBReadsBackWhole();
+    void sameInputGivesSameBytes();
+    void checkerCatchesBrokenImages();
+    void sourceThatChangedFailsTheImage();
+    void caseTwinsAreRefused();
+
+private:
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/udf-write-XXXXXX")};
+};
+
+void TestUdfWrite::everyReaderAgrees_data()
+{
+    QTest::addColumn<int>("shape");
+    QTest::addColumn<bool>("bridge");
+    QTest::addColumn<bool>("revision201");
+    QTest::newRow("empty tree, bridge") << int(Empty) << true << false;
+    QTest::newRow("empty tree, UDF only") << int(Empty) << false << false;
+    QTest::newRow("one empty file, bridge") << int(OneEmptyFile) << true << false;
+    QTest::newRow("only folders, bridge") << int(OnlyFolders) << true << false;
+    QTest::newRow("sizes around a block") << int(SmallSizes) << true << false;
+    QTest::newRow("sizes around a block, 2.01, UDF only") << int(SmallSizes) << false << true;
+    QTest::newRow("just over 1 GiB") << int(OverOneGiB) << true << true;
+    QTest::newRow("300 entries in a folder") << int(ManyEntries) << true << false;
+    QTest::newRow("20 levels") << int(DeepNesting) << true << false;
+    QTest::newRow("names, bridge") << int(Names) << true << false;
+    QTest::newRow("names, 2.01, UDF only") << int(Names) << false << true;
+}
+
+void TestUdfWrite::everyReaderAgrees()
+{
+    QFETCH(int, shape);
+    QFETCH(bool, bridge);
+    QFETCH(bool, revision201);
+    const QString row = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+    const QString source = m_dir.filePath(QStringLiteral("src-%1").arg(shape));
+    if (!QFileInfo::exists(source))
+        populate(source, Shape(shape));
+
+    udf::VolumeOptions options;
+    options.label = u"Test volume";
+    options.time = udf::Timestamp::fromUnix(1714566896, 120);
+    options.bridge = bridge;
+    options.revision = revision201 ? udf::Revision::Udf201 : udf::Revision::Udf102;
+    QString error;
+    const auto volume = planFolder(source, options, error);
+    QVERIFY2(volume, qPrintable(error));
+    QCOMPARE(volume->sizeInBytes() % (64 * 1024), 0u);
+    QVERIFY(volume->totalSectors() >= 300);
+
+    const QString image = m_dir.filePath(row + QStringLiteral(".udf"));
+    error = produce(volume, image);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+    QCOMPARE(quint64(QFileInfo(image).size()), volume->sizeInBytes());
+
+    int exitCode = 0;
+    const QString report = run(verifyScript() + " " + quoted(image) + " " + quoted(source), &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(report));
+    QVERIFY2(!report.contains(QLatin1String("FAIL")), qPrintable(report));
+    QVERIFY2(report.contains(QLatin1String(bridge ? "isoinfo reads Joliet tree" : "udfcheck")), qPrintable(report));
+
+    const QString info = run("udfinfo " + quoted(image), &exitCode);
+    QVERIFY2(info.contains(QLatin1String("label=Test volume")), qPrintable(info));
+    QVERIFY2(info.contains(revision201 ? QLatin1String("udfrev=2.01") : QLatin1String("udfrev=1.02")),
+             qPrintable(info));
+    if (qEnvironmentVariableIsEmpty("KEEP_IMAGES"))
+        QFile::remove(image);
+}
+
+void TestUdfWrite::fileOverFourGiBReadsBackWhole()
+{
+    const QString source = m_dir.filePath(QStringLiteral("huge"));
+    QDir().mkpath(source);
+    const qint64 size = 4 * kGiB + 12345;
+    QVERIFY(writeSparseFile(source + "/huge.bin", size, 4 * kGiB - 8));
+    QVERIFY(writeFile(source + "/small.txt", "small"));
+
+    udf::VolumeOptions options;
+    options.label = u"HUGE";
+    QString error;
+    const auto volume = planFolder(source, options, error);
+    QVERIFY2(volume, qPrintable(error));
+    const QString image = m_dir.filePath(QStringLiteral("huge.udf"));
+    error = produce(volume, image);
+    QVERIFY2(error.isEmpty(), qPrintable(error));
+
+    int exitCode = 0;
+    QString report = run("python3 " PELLANDRA_UDF_TOOLS "/udfcheck.py " + quoted(image), &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(report));
+    // Both sides of the bridge give the file back byte for byte.
+    for (const char *type : {"udf", "iso"}) {
+        report = run(QStringLiteral("7zz x -so -t%1 %2 huge.bin | cmp - %3")
+                         .arg(QLatin1String(type), quoted(image), quoted(source + "/huge.bin")),
+                     &exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(QLatin1String(type) + QLatin1String(": ") + report));
+    }
+    report = run("isoinfo -l -i " + quoted(image) + " | grep -c 'HUGE.BIN;1'", &exitCode);
+    QCOMPARE(report.trimmed(), QStringLiteral("2")); // two ISO sections
+    QFile::remove(image);
+}
+
+void TestUdfWrite::sameInputGivesSameBytes()
+{
+    const QString source = m_dir.filePath(QStringLiteral("same"));
+    populate(source, SmallSizes);
+    udf::VolumeOptions options;
+    options.label = u"Same";
+    options.time = udf::Timestamp::fromUnix(1700000000, -300);
+    QString error;
+    const QString first = m_dir.filePath(QStringLiteral("first.udf"));
+    const QString second = m_dir.filePath(QStringLiteral("second.udf"));
+    QVERIFY(produce(planFolder(source, options, error), first).isEmpty());
+    QVERIFY(produce(planFolder(source, options, error), second).isEmpty());
+    QCOMPARE(sha(first), sha(second));
+
+    // The engine's way: the same tree, label and time stamp, the same disc.
+    auto engineImage = [&](const QString &path) {
+        DiscEngineHandle root = nullptr, volume = nullptr, tree = nullptr;
+        DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
+        for (const QString &name : QDir(source).entryList(QDir::Files, QDir::Name)) {
+            DiscEngineNode file = nullptr;
+            const QString sourcePath = source + "/" + name;
+            DiscEngine_UDF2_FileUnicodeCreate(&file, name.toStdU16String().c_str(),
+                                              sourcePath.toStdU16String().c_str(), nullptr, root);
+        }
+        const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xE8, 0x07, 5, 1, 12, 0, 0, 0, 0x78, 0};
+        DiscEngine_UDF2_VolumeUnicodeCreate(&volume, root, u"Same", 1, 0, stamp, 5, 0);
+        DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume);
+        QByteArray bytes;
+        QString failure;
+        auto *image = static_cast<engine::ImageTree *>(static_cast<engine::Handle *>(tree));
+        image->stream([&](const char *data, qint64, qint64 length) {
+            bytes.append(data, length);
+            return true;
+        }, failure);
+        DiscEngine_Destroy(&tree);
+        DiscEngine_Destroy(&volume);
+        DiscEngine_Destroy(&root);
+        return writeFile(path, bytes) ? sha(path) : QByteArray();
+    };
+    const QByteArray once = engineImage(first);
+    QVERIFY(!once.isEmpty());
+    QCOMPARE(engineImage(second), once);
+    int exitCode = 0;
+    const QString report = run(verifyScript() + " " + quoted(second), &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(report));
+}
+
+void TestUdfWrite::checkerCatchesBrokenImages()
+{
+    // A green check only means something if a broken image turns it red.
+    const QString source = m_dir.filePath(QStringLiteral("broken"));
+    populate(source, OneEmptyFile);
+    udf::VolumeOptions options;
+    options.label = u"Broken";
+    QString error;
+    const auto volume = planFolder(source, options, error);
+    const QString image = m_dir.filePath(QStringLiteral("broken.udf"));
+    QVERIFY(produce(volume, image).isEmpty());
+    const qint64 fileEntry = (udf::kPartitionStart + volume->files().front()->entryBlock) * 2048LL;
+    QFile file(image);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.seek(fileEntry + 56)); // information length: one byte more than recorded
+    QVERIFY(file.write(QByteArray("\x01", 1)) == 1);
+    file.close();
+    int exitCode = 0;
+    const QString report = run("python3 " PELLANDRA_UDF_TOOLS "/udfcheck.py " + quoted(image), &exitCode);
+    QVERIFY2(exitCode != 0 && report.contains(QLatin1String("ERROR")), qPrintable(report));
+}
+
+void TestUdfWrite::sourceThatChangedFailsTheImage()
+{
+    const QString source = m_dir.filePath(QStringLiteral("changing"));
+    QVERIFY(writeFile(source + "/grows.txt", "short"));
+    QVERIFY(writeFile(source + "/vanishes.txt", "here now"));
+    udf::VolumeOptions options;
+    QString error;
+    auto volume = planFolder(source, options, error);
+    QVERIFY(writeFile(source + "/grows.txt", "much longer than before"));
+    error = produce(volume, m_dir.filePath(QStringLiteral("changing.udf")));
+    QVERIFY2(error.contains(QLatin1String("grows.txt")) && error.contains(QLatin1String("changed size")),
+             qPrintable(error));
+
+    volume = planFolder(source, options, error);
+    QVERIFY(QFile::remove(source + "/vanishes.txt"));
+    error = produce(volume, m_dir.filePath(QStringLiteral("changing.udf")));
+    QVERIFY2(error.contains(QLatin1String("vanishes.txt")), qPrintable(error));
+}
+
+void TestUdfWrite::caseTwinsAreRefused()
+{
+    auto tree = std::make_shared<udf::Tree>();
+    std::string error;
+    QVERIFY(udf::Tree::addFolder(tree->root(), u"Photos", error));
+    QVERIFY(udf::Tree::addFolder(tree->root(), u"PHOTOS", error));
+    QVERIFY(!udf::Volume::plan(tree, {}, error));
+    QVERIFY2(QString::fromStdString(error).contains(QLatin1String("differ only in case")), error.c_str());
+
+    DiscEngineHandle root = nullptr;
+    DiscEngineNode node = nullptr;
+    DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
+    QCOMPARE(DiscEngine_UDF2_FileUnicodeCreate(&node, u"x", u"/nonexistent/x", nullptr, root), -1);
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    QCOMPARE(DiscEngine_UDF2_GetLastErrorText(message, sizeof message), -1);
+    QVERIFY2(QByteArray(message).contains("/nonexistent/x"), message);
+    QCOMPARE(DiscEngine_UDF2_DirectoryUnicodeCreate(&node, u"a/b", nullptr, root), -1);
+    DiscEngine_Destroy(&root);
+}
+
+QTEST_GUILESS_MAIN(TestUdfWrite)
+#include "test_udf_write.moc"
