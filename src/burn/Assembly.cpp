@@ -1,4 +1,5 @@
-// Turning the compilation into the engine's ISO9660 + Joliet tree, on cd_thread.
+// Turning the compilation into the engine's file tree, on cd_thread: the
+// entry point and the ISO9660 + Joliet tree.
 
 #include "drives/cd_devices.h"
 
@@ -47,12 +48,17 @@ bool cd_devices::assembleFileTree(QTreeWidgetItem *root)
     DiscEngine_Destroy(&udfTree);
 
     if (fileSystem == 1) {
-        // The UDF writer is not built yet; say so rather than burn something else.
-        lastErrorText = tr("UDF discs are not available in this build yet; choose "
-                           "\"ISO9660 + Joliet extensions\"");
-        log(2, tr("Cannot assembly UDF File Tree"));
-        emit makeFileTree_fromItem_complette(false);
-        return false;
+        result = assembleUdfTree(root);
+        if (!result) {
+            DiscEngine_Destroy(&isoTree);
+            DiscEngine_Destroy(&udfTree);
+        }
+        if (result)
+            log(0, tr("Assembling successfully completed"));
+        else if (!stopRequested)
+            log(2, tr("Cannot assembly UDF File Tree"));
+        emit makeFileTree_fromItem_complette(result);
+        return result;
     }
 
     char message[DISCENGINE_MESSAGE_SIZE] = {};

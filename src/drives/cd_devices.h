@@ -77,6 +77,12 @@ private:
     bool addFolderToIsoTree(QTreeWidgetItem *folder, DiscEngineNode parent, const QString &parentPath);
     bool addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode parent, const QString &parentPath,
                           bool topLevel);
+    // The UDF assembly: the compilation below `root` becomes a UDF volume
+    // whose image tree goes into isoTree.
+    bool assembleUdfTree(QTreeWidgetItem *root);
+    bool addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node, const QString &parentPath);
+    bool addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent, const QString &parentPath);
+    bool refuseUdfItem();
     void countAssembled();
     void stopCheck(bool &ok);
     void releaseDevice();

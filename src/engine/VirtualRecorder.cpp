@@ -210,6 +210,10 @@ bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atom
         return false;
     }
     if (!testWrite) {
+        // A write from the first sector replaces the whole disc: nothing of
+        // an earlier, longer image may trail behind the new one.
+        if (offset == 0 && image.size() > tree.size())
+            image.resize(tree.size());
         if (!image.flush()) {
             error = tr("Cannot write the image %1: %2").arg(m_spec.imagePath, image.errorString());
             return false;

@@ -112,9 +112,11 @@ void TestStartup::unattendedRuns_data()
     QTest::newRow("a collection with a missing file still burns the rest")
         << QStringList{"/FILE=@collection", "/FS=0", "/BURN", "/QUIT"} << bd << 0
         << QStringList{"File not found /nowhere/gone.txt", "Burning successfully completed"} << false;
-    QTest::newRow("UDF is refused clearly until it is built")
-        << QStringList{"/ADDFOLDER=@tree", "/FS=1", "/BURN", "/QUIT"} << bd << 1
-        << QStringList{"Cannot assembly UDF File Tree"} << false;
+    QTest::newRow("a folder is burned as UDF and verified")
+        << QStringList{"/ADDFOLDER=@tree", "/FS=1", "/TITLE=Holiday", "/VERIFY", "/BURN", "/QUIT"}
+        << bd << 0
+        << QStringList{"Assembling UDF File Tree", "Verifying successfully completed",
+                       "Burning successfully completed"} << false;
     QTest::newRow("a successful burn with /SHUTDOWN powers off")
         << QStringList{"/ADDFOLDER=@tree", "/FS=0", "/BURN", "/SHUTDOWN"} << bd << 0
         << QStringList{"Burning successfully completed"} << true;
@@ -185,13 +187,17 @@ void TestStartup::unattendedRuns()
 
     if (!text.contains(QStringLiteral("Burning successfully completed")))
         return;
-    // The image reads back in xorriso with every file equal to its source.
+    // The image reads back (xorriso for ISO9660, 7-Zip for UDF) with every
+    // file equal to its source.
     const QString out = work.filePath(QStringLiteral("out"));
-    QProcess xorriso;
-    xorriso.start(QStringLiteral("xorriso"), {"-osirrox", "on", "-indev", work.filePath("bd.img"),
-                                              "-extract", "/", out});
-    QVERIFY(xorriso.waitForFinished(60000));
-    QCOMPARE(xorriso.exitCode(), 0);
+    QProcess reader;
+    if (arguments.contains(QStringLiteral("/FS=1")))
+        reader.start(QStringLiteral("7zz"), {"x", "-tudf", "-o" + out, work.filePath("bd.img")});
+    else
+        reader.start(QStringLiteral("xorriso"), {"-osirrox", "on", "-indev", work.filePath("bd.img"),
+                                                 "-extract", "/", out});
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitCode(), 0);
     if (arguments.first().startsWith(QLatin1String("/ADDFOLDER"))) {
         for (auto it = files.begin(); it != files.end(); ++it) {
             QFile back(out + QLatin1Char('/') + it.key());

@@ -193,7 +193,7 @@ class TestUdfWrite : public QObject {
     Q_OBJECT
 private slots:
     // KEEP_IMAGES=1 leaves the images and sources behind for a look.
-    void initTestCase() { m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_IMAGES")); }
+    void initTestCase();
     void everyReaderAgrees_data();
     void everyReaderAgrees();
     void fileOverFourGiBReadsBackWhole();
@@ -201,6 +201,7 @@ private slots:
     void checkerCatchesBrokenImages();
     void sourceThatChangedFailsTheImage();
     void caseTwinsAreRefused();
+    void burnsThroughLibburnAndRefusesAppending();
 
 private:
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/udf-write-XXXXXX")};
@@ -402,6 +403,75 @@ void TestUdfWrite::caseTwinsAreRefused()
     QVERIFY2(QByteArray(message).contains("/nonexistent/x"), message);
     QCOMPARE(DiscEngine_UDF2_DirectoryUnicodeCreate(&node, u"a/b", nullptr, root), -1);
     DiscEngine_Destroy(&root);
+}
+
+void TestUdfWrite::initTestCase()
+{
+    m_dir.setAutoRemove(qEnvironmentVariableIsEmpty("KEEP_IMAGES"));
+    const QByteArray recorders = R"({ "drives": [
+      { "product": "Stdio", "discType": 19, "capacityBytes": 4700372992, "image": "stdio.udf",
+        "backend": "libburn", "trackFlag": 1 },
+      { "product": "Used", "discType": 19, "capacityBytes": 4700372992, "image": "used.img",
+        "usedBytes": 1048576 }
+    ] })";
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("drives.json")), recorders));
+    qputenv("PELLANDRA_VIRTUAL_DRIVES", m_dir.filePath(QStringLiteral("drives.json")).toLocal8Bit());
+    DiscEngine_UpStartEx();
+}
+
+void TestUdfWrite::burnsThroughLibburnAndRefusesAppending()
+{
+    const QString source = m_dir.filePath(QStringLiteral("libburn"));
+    QByteArray data(300000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i % 251);
+    QVERIFY(writeFile(source + QString::fromUtf8("/Daten/Über.bin"), data));
+
+    DiscEngineHandle root = nullptr, volume = nullptr, tree = nullptr;
+    DiscEngineNode folder = nullptr, file = nullptr;
+    DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
+    QCOMPARE(DiscEngine_UDF2_DirectoryUnicodeCreate(&folder, u"Daten", nullptr, root), 0);
+    const std::u16string path = (source + QString::fromUtf8("/Daten/Über.bin")).toStdU16String();
+    QCOMPARE(DiscEngine_UDF2_FileUnicodeCreate(&file, u"Über.bin", path.c_str(), nullptr, folder), 0);
+    const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 12, 17, 0, 0, 0, 0x3C, 0};
+    QCOMPARE(DiscEngine_UDF2_VolumeUnicodeCreate(&volume, root, u"Libburn UDF", 1, 0, stamp, 5, 0), 0);
+    QCOMPARE(DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume), 0);
+    DiscEngine_Destroy(&volume);
+    DiscEngine_Destroy(&root); // the image keeps what it needs
+
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    for (const char *name : {"CdRom1000", "CdRom1001"}) {
+        DiscEngineHandle device = nullptr;
+        QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                       nullptr, nullptr, name, 0),
+                 0);
+        const int wrote = DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
+            device, message, sizeof message, &status, sense, tree, 0, 0, 0, 1, 5);
+        if (QByteArray(name) == "CdRom1001") {
+            // UDF is found from the first sector; it cannot follow other data.
+            QCOMPARE(wrote, -1);
+            QVERIFY2(QByteArray(message).contains("erase it"), message);
+        } else {
+            QVERIFY2(wrote == 0, message);
+            int verified = 0;
+            QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status,
+                                                             sense, tree, 0, &verified, 100)
+                         == 0,
+                     message);
+            QCOMPARE(verified, 100);
+        }
+        DiscEngine_Destroy(&device);
+    }
+    DiscEngine_Destroy(&tree);
+
+    const QString image = m_dir.filePath(QStringLiteral("stdio.udf"));
+    int exitCode = 0;
+    const QString info = run("udfinfo " + quoted(image), &exitCode);
+    QVERIFY2(info.contains(QLatin1String("\nlabel=Libburn UDF\n")), qPrintable(info));
+    const QString report = run(verifyScript() + " " + quoted(image) + " " + quoted(source), &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(TestUdfWrite)

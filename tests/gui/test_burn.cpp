@@ -10,6 +10,7 @@
 #include "support/Fixtures.h"
 #include "ui/MessageBox.h"
 
+#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -45,6 +46,7 @@ private slots:
     void burnJob_data();
     void burnJob();
     void cancelDuringWriting();
+    void udfBurnReadsBack();
     void refusals();
     void closingWhileBurningStopsTheJob();
 
@@ -200,6 +202,52 @@ void TestBurn::cancelDuringWriting()
     QVERIFY(lines.contains(QStringLiteral("Operation cancelled by user")));
     QVERIFY(!lines.contains(QStringLiteral("Ejecting disc")));
     QVERIFY(MessageBox::lastShown().title.isEmpty());
+}
+
+void TestBurn::udfBurnReadsBack()
+{
+    // A source that vanished after it was added is left out at assembly,
+    // not met halfway through writing a write-once disc.
+    QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("gone/soon.txt")), 10));
+    add(dir.filePath(QStringLiteral("gone/soon.txt")));
+    QVERIFY(QFile::remove(dir.filePath(QStringLiteral("gone/soon.txt"))));
+    window->form().comboBox_5->setCurrentIndex(1);
+    window->form().lineEdit->setText(QString::fromUtf8("Urlaub 2026 – Fotos"));
+    window->form().checkBox->setChecked(false);
+    window->form().checkBox_2->setChecked(false);
+    window->form().checkBox_4->setChecked(true);
+    window->form().checkBox_5->setChecked(false);
+    QFile::remove(dir.filePath(QStringLiteral("cd.img")));
+    burnOn(7);
+
+    const QStringList lines = newLines();
+    for (const QString &line :
+         {QStringLiteral("Assembling UDF File Tree"),
+          QStringLiteral("File: %1 does not exist").arg(dir.filePath(QStringLiteral("gone/soon.txt"))),
+          QStringLiteral("Assembling successfully completed"),
+          QStringLiteral("Writing successfully completed"),
+          QStringLiteral("Verifying successfully completed")})
+        QVERIFY2(lines.contains(line), qPrintable(line + QStringLiteral(" missing in:\n") + lines.join('\n')));
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Congratulation"));
+
+    const QString image = dir.filePath(QStringLiteral("cd.img"));
+    QProcess udfinfo;
+    udfinfo.start(QStringLiteral("udfinfo"), {image});
+    QVERIFY(udfinfo.waitForFinished(30000));
+    QVERIFY(QString::fromUtf8(udfinfo.readAllStandardOutput())
+                .contains(QString::fromUtf8("\nlabel=Urlaub 2026 – Fotos\n")));
+    const QString out = dir.filePath(QStringLiteral("udf-out"));
+    QProcess sevenZip;
+    sevenZip.start(QStringLiteral("7zz"), {"x", "-tudf", "-o" + out, image});
+    QVERIFY(sevenZip.waitForFinished(60000));
+    QCOMPARE(sevenZip.exitCode(), 0);
+    for (const char *name : {"src/a.txt", "src/big.bin"}) {
+        QFile source(dir.filePath(QString::fromLatin1(name)));
+        QFile back(out + QLatin1Char('/') + QString::fromLatin1(name));
+        QVERIFY(source.open(QIODevice::ReadOnly) && back.open(QIODevice::ReadOnly));
+        QCOMPARE(back.readAll(), source.readAll());
+    }
+    QVERIFY(!QFileInfo::exists(out + QStringLiteral("/soon.txt")));
 }
 
 void TestBurn::refusals()

@@ -1,0 +1,153 @@
+// Turning the compilation into a UDF volume, on cd_thread. The volume's
+// ISO9660 view goes into isoTree, so the burn job sizes, writes and verifies
+// it like an ISO9660 tree.
+
+#include "drives/cd_devices.h"
+
+#include "app/Operations.h"
+#include "burn/UdfTimestamp.h"
+#include "compilation/Compilation.h"
+#include "compilation/ItemColumns.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kMaxImagePath = 256;
+
+QString nameOf(const QTreeWidgetItem *item)
+{
+    return item->text(ColumnName);
+}
+
+QString sourcePathOf(const QTreeWidgetItem *item)
+{
+    QString path = item->text(ColumnPath) + QLatin1Char('/') + nameOf(item);
+    path.replace(QLatin1String("//"), QLatin1String("/"));
+    return path;
+}
+
+bool isFolderItem(const QTreeWidgetItem *item)
+{
+    return item->text(ColumnType).toInt() == ItemTypeFolder;
+}
+
+QString engineFailureText()
+{
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    DiscEngine_UDF2_GetLastErrorText(message, sizeof message);
+    return QString::fromUtf8(message);
+}
+
+} // namespace
+
+bool cd_devices::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent,
+                                  const QString &parentPath)
+{
+    const QString name = nameOf(item);
+    DiscEngineNode node = nullptr;
+    DiscEngineHandle unused = nullptr;
+    if (isFolderItem(item)) {
+        if (DiscEngine_UDF2_DirectoryUnicodeCreate(&node, name.toStdU16String().c_str(), &unused,
+                                                   parent)
+            != 0)
+            return refuseUdfItem();
+        return addFolderToUdfTree(item, node, parentPath);
+    }
+    // A source that is gone or cannot be read is left out and said so now,
+    // rather than failing the write halfway through a write-once disc.
+    const QString source = sourcePathOf(item);
+    const QFileInfo facts(source);
+    if (!facts.exists() || !facts.isReadable()) {
+        log(2, tr("File: %1 does not exist").arg(QDir::toNativeSeparators(source)));
+        return true;
+    }
+    if (DiscEngine_UDF2_FileUnicodeCreate(&node, name.toStdU16String().c_str(),
+                                          source.toStdU16String().c_str(), &unused, parent)
+        != 0)
+        return refuseUdfItem();
+    return true;
+}
+
+bool cd_devices::refuseUdfItem()
+{
+    lastErrorText = engineFailureText();
+    log(2, tr("Cannot assembly UDF File Tree"));
+    return false;
+}
+
+bool cd_devices::assembleUdfTree(QTreeWidgetItem *root)
+{
+    bool result = true;
+    DiscEngineHandle unused = nullptr;
+    DiscEngine_UDF2_DirectoryRootCreate(&udfTree, &unused);
+    log(0, tr("Assembling UDF File Tree"));
+    itemsTotal = quint64(fileTreeEntries.size());
+    lastPercent = -1;
+    itemsDone = 0;
+    for (int i = 0; root && i < root->childCount(); ++i) {
+        QTreeWidgetItem *child = root->child(i);
+        if (nameOf(child).isEmpty())
+            continue;
+        result = addItemToUdfTree(child, udfTree, QStringLiteral("CD"));
+        if (!result && !stopRequested)
+            break;
+        countAssembled();
+        if (stopRequested) {
+            result = false;
+            break;
+        }
+    }
+    DiscEngineHandle volume = nullptr;
+    if (result) {
+        const UdfTimestampRecord stamp = udfTimestampRecord(QDateTime::currentDateTime());
+        if (DiscEngine_UDF2_VolumeUnicodeCreate(&volume, udfTree, volumeLabel.toStdU16String().c_str(),
+                                                1, 0, stamp.data(), 5, 0)
+            != 0) {
+            result = false;
+            lastErrorText = QStringLiteral("DiscEngine_UDF2_VolumeUnicodeCreate() failed");
+            log(2, engineFailureText());
+        }
+    }
+    if (result && DiscEngine_UDF2_ISO9660FileTreeCreate(&isoTree, volume) != 0) {
+        result = false;
+        lastErrorText = QStringLiteral("DiscEngine_UDF2_VolumeUnicodeCreate() failed");
+        log(2, engineFailureText());
+    }
+    // The image tree keeps what it needs of the volume.
+    DiscEngine_Destroy(&volume);
+    if (stopRequested) {
+        cancelled = true;
+        lastErrorText = tr("Operation cancelled by user");
+        result = false;
+    }
+    return result;
+}
+
+bool cd_devices::addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node,
+                                    const QString &parentPath)
+{
+    const QString imagePath = parentPath + QLatin1Char('/') + nameOf(folder);
+    if (imagePath.size() > kMaxImagePath) {
+        lastErrorText =
+            tr("You have a file which path exceeds 256 symbols (max):\n%1\nOperation cancelled.")
+                .arg(QDir::toNativeSeparators(imagePath.mid(2)));
+        log(2, tr("Cannot assembly UDF File Tree"));
+        return false;
+    }
+    bool result = true;
+    for (int i = 0; i < folder->childCount(); ++i) {
+        QTreeWidgetItem *child = folder->child(i);
+        if (nameOf(child).isEmpty())
+            continue;
+        if (!addItemToUdfTree(child, node, imagePath))
+            return false;
+        countAssembled();
+        if (stopRequested) {
+            result = false;
+            break;
+        }
+    }
+    return result;
+}
