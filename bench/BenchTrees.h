@@ -1,0 +1,153 @@
+#pragma once
+
+// The trees, the peers' timing and the virtual-recorder burn shared by the
+// image benchmarks.
+
+#include "Measure.h"
+#include "engine/DiscEngine.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace bench {
+
+constexpr int kRuns = 5;
+
+struct Engine {
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+};
+
+// 16 files of 128 MiB.
+inline void makeLargeTree(const QString &root)
+{
+    QDir().mkpath(root);
+    QByteArray block(1 << 20, Qt::Uninitialized);
+    for (int file = 0; file < 16; ++file) {
+        for (qsizetype i = 0; i < block.size(); ++i)
+            block[i] = char((i * 31 + file * 7) % 251);
+        QFile f(QStringLiteral("%1/large_%2.bin").arg(root).arg(file));
+        f.open(QIODevice::WriteOnly);
+        for (int mb = 0; mb < 128; ++mb)
+            f.write(block);
+    }
+}
+
+// 100,000 files of 1 KiB in 100 folders.
+inline void makeSmallTree(const QString &root)
+{
+    const QByteArray kib(1024, 's');
+    for (int folder = 0; folder < 100; ++folder) {
+        const QString dir = QStringLiteral("%1/d%2").arg(root).arg(folder);
+        QDir().mkpath(dir);
+        for (int file = 0; file < 1000; ++file) {
+            QFile f(QStringLiteral("%1/f%2.txt").arg(dir).arg(file));
+            f.open(QIODevice::WriteOnly);
+            f.write(kib);
+        }
+    }
+}
+
+inline void syncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+// Writes out everything still dirty (the previous case's files, freed
+// blocks of removed ones), so that no case pays for the one before it.
+inline void settle()
+{
+    ::sync();
+}
+
+inline double shell(const QString &command)
+{
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    QProcess::execute(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), command});
+    return seconds(timer);
+}
+
+// Virtual recorders CdRom1000, CdRom1001, ... writing into `images`, with
+// room for anything.
+inline void useVirtualRecorders(const QString &folder, const QStringList &images)
+{
+    QStringList drives;
+    for (const QString &image : images)
+        drives << QStringLiteral(R"({"discType":19,"capacityBytes":1099511627776,)"
+                                 R"("trackFlag":1,"image":"%1"})")
+                      .arg(image);
+    QFile config(QDir(folder).filePath(QStringLiteral("drives.json")));
+    config.open(QIODevice::WriteOnly);
+    config.write(QStringLiteral(R"({"drives":[%1]})").arg(drives.join(QLatin1Char(','))).toUtf8());
+    config.close();
+    qputenv("PELLANDRA_VIRTUAL_DRIVES", config.fileName().toLocal8Bit());
+    DiscEngine_UpStartEx();
+}
+
+// The physical limit: the large tree's bytes copied into one file, written
+// over in place like our image (see burnAndVerify).
+inline double copyRun(const QString &large, const QString &copy)
+{
+    return shell(QStringLiteral("cat '%1'/*.bin 1<> '%2' && sync '%2'").arg(large, copy));
+}
+
+struct Burned {
+    double burn = 0;
+    double verify = 0;
+};
+
+// Times assembling `root` with `assemble` and writing the tree to
+// `recorder` (up to the image being on disk), then optionally verifying it.
+// The image file is written over in place: the disk is mounted with online
+// discard here, and freeing gigabytes before a run made single runs swing
+// by a factor of three.
+inline Burned burnAndVerify(const std::function<DiscEngineHandle(const QString &)> &assemble,
+                            const QString &root, const char *recorder, const QString &image,
+                            bool verify)
+{
+    Engine e;
+    // Each run starts on an empty rewritable disc.
+    DiscEngineHandle device = nullptr;
+    DiscEngine_CdvdVadiduGrabber_CreateEx(&device, e.message, sizeof e.message, &e.status, e.sense,
+                                          nullptr, nullptr, recorder, 0);
+    DiscEngine_CdvdVadiduGrabber_Blank(device, e.message, sizeof e.message, &e.status, e.sense, 1);
+    settle();
+    QElapsedTimer timer;
+    timer.start();
+    DiscEngineHandle tree = assemble(root);
+    if (DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                         &e.status, e.sense, tree, 0, 0, 0, 1, 5)
+        != 0)
+        std::fprintf(stderr, "write failed: %s\n", e.message);
+    syncFile(image);
+    Burned result;
+    result.burn = seconds(timer);
+    if (verify) {
+        int percent = 0;
+        timer.restart();
+        if (DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                    e.sense, tree, 0, &percent, 100)
+            != 0)
+            std::fprintf(stderr, "verify failed: %s\n", e.message);
+        result.verify = seconds(timer);
+    }
+    DiscEngine_Destroy(&device);
+    DiscEngine_Destroy(&tree);
+    return result;
+}
+
+} // namespace bench

@@ -1,0 +1,101 @@
+// Assembling and burning UDF volumes (with their ISO 9660 + Joliet bridge) to
+// a virtual recorder, against genisoimage -udf -J on the same trees and
+// against copying the same bytes into one file (the disk's own limit).
+//
+// Prints BENCH lines; see bench/run.
+
+#include "BenchTrees.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <vector>
+
+using namespace bench;
+
+namespace {
+
+// Adds `folder` (recursively) below `parent`, as the UDF assembly does.
+void addFolder(DiscEngineNode parent, const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        DiscEngineNode node = nullptr;
+        const std::u16string name = entry.fileName().toStdU16String();
+        if (entry.isDir()) {
+            DiscEngine_UDF2_DirectoryUnicodeCreate(&node, name.c_str(), nullptr, parent);
+            addFolder(node, entry.filePath());
+        } else {
+            DiscEngine_UDF2_FileUnicodeCreate(&node, name.c_str(),
+                                              entry.filePath().toStdU16String().c_str(), nullptr,
+                                              parent);
+        }
+    }
+}
+
+DiscEngineHandle assemble(const QString &root)
+{
+    DiscEngineHandle folders = nullptr, volume = nullptr, tree = nullptr;
+    DiscEngine_UDF2_DirectoryRootCreate(&folders, nullptr);
+    addFolder(folders, root);
+    const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 12, 12, 0, 0, 0, 0, 0};
+    if (DiscEngine_UDF2_VolumeUnicodeCreate(&volume, folders, u"BENCH", 1, 0, stamp, 5, 0) != 0
+        || DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume) != 0) {
+        char message[DISCENGINE_MESSAGE_SIZE] = {};
+        DiscEngine_UDF2_GetLastErrorText(message, sizeof message);
+        std::fprintf(stderr, "assembly failed: %s\n", message);
+    }
+    DiscEngine_Destroy(&volume);
+    DiscEngine_Destroy(&folders);
+    return tree;
+}
+
+double genisoimageRun(const QString &root, const QString &image)
+{
+    QFile::remove(image);
+    return shell(QStringLiteral("genisoimage -quiet -udf -J -o '%1' '%2' 2>/dev/null && sync '%1'")
+                     .arg(image, root));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir work(QDir::current().filePath(QStringLiteral("udf-bench-XXXXXX")));
+    const QString large = work.filePath(QStringLiteral("large"));
+    const QString small = work.filePath(QStringLiteral("small"));
+    const QString image = work.filePath(QStringLiteral("ours.img"));
+    const QString smallImage = work.filePath(QStringLiteral("ours-small.img"));
+    const QString peer = work.filePath(QStringLiteral("peer.img"));
+    const QString copy = work.filePath(QStringLiteral("copy.img"));
+    makeLargeTree(large);
+    makeSmallTree(small);
+    useVirtualRecorders(work.path(), {image, smallImage});
+
+    // Warm-up: every case starts from the same (cached) sources.
+    burnAndVerify(assemble, large, "CdRom1000", image, false);
+    genisoimageRun(large, peer);
+
+    std::vector<double> ours, theirs, copies, oursSmall, theirsSmall;
+    for (int run = 0; run < kRuns; ++run) {
+        // The copy and our burn go back to back, so that both meet the
+        // disk in the same state.
+        copies.push_back(copyRun(large, copy));
+        ours.push_back(burnAndVerify(assemble, large, "CdRom1000", image, false).burn);
+        theirs.push_back(genisoimageRun(large, peer));
+        std::fprintf(stderr, "run %d: copy %.2f ours %.2f genisoimage %.2f\n", run, copies.back(), ours.back(), theirs.back());
+        oursSmall.push_back(burnAndVerify(assemble, small, "CdRom1001", smallImage, false).burn);
+        theirsSmall.push_back(genisoimageRun(small, peer));
+    }
+    std::printf("BENCH udf.burn_seconds %.3f\n", median(ours));
+    std::printf("BENCH udf.genisoimage_seconds %.3f\n", median(theirs));
+    std::printf("BENCH udf.copy_seconds %.3f\n", median(copies));
+    std::printf("BENCH udf.small_seconds %.3f\n", median(oursSmall));
+    std::printf("BENCH udf.small_genisoimage_seconds %.3f\n", median(theirsSmall));
+    std::printf("BENCH udf.burn_vs_genisoimage %.3f\n", median(ours) / median(theirs));
+    std::printf("BENCH udf.small_vs_genisoimage %.3f\n", median(oursSmall) / median(theirsSmall));
+    std::printf("BENCH udf.burn_vs_copy %.3f\n", median(ours) / median(copies));
+    return 0;
+}
