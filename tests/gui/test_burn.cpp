@@ -47,6 +47,8 @@ private slots:
     void burnJob();
     void cancelDuringWriting();
     void udfBurnReadsBack();
+    void udfAssemblyRefusals_data();
+    void udfAssemblyRefusals();
     void refusals();
     void closingWhileBurningStopsTheJob();
 
@@ -248,6 +250,39 @@ void TestBurn::udfBurnReadsBack()
         QCOMPARE(back.readAll(), source.readAll());
     }
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/soon.txt")));
+}
+
+void TestBurn::udfAssemblyRefusals_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("errorPart");
+    QTest::addColumn<int>("assemblyLines");
+    const QString outer(200, QLatin1Char('d')), inner(53, QLatin1Char('e'));
+    QTest::newRow("folder path of 257")
+        << outer + QLatin1Char('/') + inner + QStringLiteral("/inside.txt")
+        << QStringLiteral("You have a file which path exceeds 256 symbols (max):\n/%1/%2\nOperation cancelled.")
+               .arg(outer, inner)
+        << 2;
+    QTest::newRow("a name UDF cannot hold")
+        << QString::fromUtf8("emoji/smile \xF0\x9F\x98\x80.txt")
+        << QString::fromUtf8("/emoji/smile \xF0\x9F\x98\x80.txt: the name contains a character outside")
+        << 2;
+}
+
+void TestBurn::udfAssemblyRefusals()
+{
+    QFETCH(QString, path);
+    const QString file = dir.filePath(QStringLiteral("refused/") + path);
+    QVERIFY(fixtures::writeFile(file, 10));
+    add(dir.filePath(QStringLiteral("refused/") + path.section(QLatin1Char('/'), 0, 0)));
+    window->form().comboBox_5->setCurrentIndex(1);
+    burnOn(0);
+    QFETCH(QString, errorPart);
+    QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Error"));
+    QVERIFY2(MessageBox::lastShown().text.contains(errorPart), qPrintable(MessageBox::lastShown().text));
+    const QStringList lines = newLines();
+    QTEST(int(lines.count(QStringLiteral("Cannot assembly UDF File Tree"))), "assemblyLines");
+    QVERIFY(!lines.contains(QStringLiteral("Writing data")));
 }
 
 void TestBurn::refusals()
