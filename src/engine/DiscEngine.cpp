@@ -1,6 +1,6 @@
-// The DiscEngine_* entry points. Each forwards to the engine's backends; the
-// operations that later work brings (discovery, media, writing, trees) fail
-// with a clear text until then.
+// The DiscEngine_* entry points. Each forwards to the engine's backends:
+// recorders (libburn or virtual), ISO9660 trees (libisofs) and UDF volumes
+// (our writer).
 
 #include "engine/DiscEngine.h"
 
@@ -14,7 +14,6 @@
 #include <QFile>
 #include <cstring>
 
-using engine::notAvailable;
 
 namespace {
 

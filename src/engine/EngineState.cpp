@@ -35,12 +35,4 @@ void writeMessage(char *message, int messageSize, const QString &text)
     message[bytes.size()] = '\0';
 }
 
-int notAvailable(char *message, int messageSize, const char *operation)
-{
-    writeMessage(message, messageSize,
-                 QCoreApplication::translate("DiscEngine", "%1 is not available in this build yet")
-                     .arg(QLatin1String(operation)));
-    return -1;
-}
-
 } // namespace engine

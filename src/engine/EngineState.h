@@ -27,7 +27,4 @@ QStringList takeStartupWarnings();
 // zero-terminated. Null buffers and sizes below 1 are ignored.
 void writeMessage(char *message, int messageSize, const QString &text);
 
-// The failure of an operation this build does not carry out yet.
-int notAvailable(char *message, int messageSize, const char *operation);
-
 } // namespace engine

@@ -149,15 +149,6 @@ void TestEngineStart::upStartLoadsRecordersOnceAndLaterOperationsFailClearly()
     QCOMPARE(DiscEngine_UpStartEx(), 0);
     QCOMPARE(state().virtualDrives.size(), qsizetype(1));
     QVERIFY(takeStartupWarnings().isEmpty());
-
-    // Operations not built yet fail and hand out nothing.
-    DiscEngineHandle tree = reinterpret_cast<DiscEngineHandle>(0x1);
-    QVERIFY(DiscEngine_UDF2_DirectoryRootCreate(&tree, nullptr) != 0);
-    QVERIFY(tree == nullptr);
-    char message[DISCENGINE_MESSAGE_SIZE] = "untouched";
-    QCOMPARE(notAvailable(message, sizeof message, "DiscEngine_UDF2_VolumeUnicodeCreate"), -1);
-    QCOMPARE(QByteArray(message),
-             QByteArray("DiscEngine_UDF2_VolumeUnicodeCreate is not available in this build yet"));
 }
 
 QTEST_GUILESS_MAIN(TestEngineStart)
