@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -149,5 +150,27 @@ inline Burned burnAndVerify(const std::function<DiscEngineHandle(const QString &
     DiscEngine_Destroy(&tree);
     return result;
 }
+
+// The work folder of one benchmark: both trees, our images on two virtual
+// recorders (CdRom1000 for the large tree, CdRom1001 for the small one), and
+// the peer's and the copy's files.
+struct Workbench {
+    explicit Workbench(const QString &name)
+        : work(QDir::current().filePath(name + QStringLiteral("-XXXXXX")))
+    {
+        makeLargeTree(large);
+        makeSmallTree(small);
+        useVirtualRecorders(work.path(), {image, smallImage});
+    }
+    QString file(const char *name) const { return work.filePath(QLatin1String(name)); }
+
+    QTemporaryDir work;
+    const QString large = file("large");
+    const QString small = file("small");
+    const QString image = file("ours.img");
+    const QString smallImage = file("ours-small.img");
+    const QString peer = file("peer.img");
+    const QString copy = file("copy.img");
+};
 
 } // namespace bench

@@ -7,7 +7,6 @@
 #include "BenchTrees.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <vector>
 
@@ -63,16 +62,9 @@ double genisoimageRun(const QString &root, const QString &image)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir work(QDir::current().filePath(QStringLiteral("udf-bench-XXXXXX")));
-    const QString large = work.filePath(QStringLiteral("large"));
-    const QString small = work.filePath(QStringLiteral("small"));
-    const QString image = work.filePath(QStringLiteral("ours.img"));
-    const QString smallImage = work.filePath(QStringLiteral("ours-small.img"));
-    const QString peer = work.filePath(QStringLiteral("peer.img"));
-    const QString copy = work.filePath(QStringLiteral("copy.img"));
-    makeLargeTree(large);
-    makeSmallTree(small);
-    useVirtualRecorders(work.path(), {image, smallImage});
+    const Workbench bench(QStringLiteral("udf-bench"));
+    const QString &large = bench.large, &small = bench.small, &image = bench.image,
+                  &smallImage = bench.smallImage, &peer = bench.peer, &copy = bench.copy;
 
     // Warm-up: every case starts from the same (cached) sources.
     burnAndVerify(assemble, large, "CdRom1000", image, false);
