@@ -47,6 +47,7 @@ private slots:
     void logFileFallsBackWhenTheProgramFolderIsNotWritable();
 
     void testModeDisablesVerify();
+    void aboutBoxNamesVersionAndLicence();
     void optionsAreSavedWhenTheWindowGoes();
 
     void firstScanFallsBackThroughTheTransports();
@@ -287,6 +288,21 @@ void TestMainWindow::testModeDisablesVerify()
     ui.checkBox_2->setChecked(false);
     QVERIFY(ui.checkBox_4->isEnabled());
     QCOMPARE(settings.burnTest, 0);
+}
+
+void TestMainWindow::aboutBoxNamesVersionAndLicence()
+{
+    QVERIFY(!QPixmap(QStringLiteral(":/qorvPellandra/Resources/burnDVD.png")).isNull());
+    MessageBox::clearLastShown();
+    MessageBox::setNextAnswer(QMessageBox::Ok);
+    window->findChild<QAction *>(QStringLiteral("actionAboutPellandra"))->trigger();
+    const MessageBox::Shown box = MessageBox::lastShown();
+    QCOMPARE(box.title, QStringLiteral("About"));
+    QVERIFY2(box.text.startsWith(
+                 QStringLiteral("<h3>Tessaro Data CD/DVD/Blu-ray Vadidu v&nbsp;5.7.0</h3><br>")),
+             qPrintable(box.text));
+    QVERIFY(box.text.contains(QStringLiteral("For more information visit <a href=\"https://")));
+    QVERIFY(box.text.contains(QStringLiteral("margin-top:10px")));
 }
 
 void TestMainWindow::optionsAreSavedWhenTheWindowGoes()
