@@ -13,6 +13,8 @@ private slots:
     void startsAndKeepsRunningWithAMalformedRecorderFile();
     void unattendedRuns_data();
     void unattendedRuns();
+    void recorderChoiceAndNeverTestMode_data();
+    void recorderChoiceAndNeverTestMode();
 
 private:
     QProcessEnvironment environment() const;
@@ -214,6 +216,65 @@ void TestStartup::unattendedRuns()
         QVERIFY(back.open(QIODevice::ReadOnly));
         QCOMPARE(back.readAll(), QByteArray("alpha\n"));
     }
+}
+
+void TestStartup::recorderChoiceAndNeverTestMode_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("stored"); // settings lines kept from an earlier run
+    QTest::addColumn<QString>("written");   // the one image the burn writes
+    QTest::addColumn<QString>("logged");
+    QTest::newRow("/VADIDU=2 burns on the second recorder")
+        << QStringList{"/VADIDU=2"} << QByteArray() << "b.img" << "Writing data";
+    QTest::newRow("/VADIDU=5 of three keeps the stored recorder")
+        << QStringList{"/VADIDU=5"} << QByteArray("numDev=dword:2\n") << "c.img" << "Writing data";
+    QTest::newRow("a stored test mode is not used unattended")
+        << QStringList{} << QByteArray("burnTest=dword:2\nnumDev=dword:0\n") << "a.img"
+        << "Writing data";
+}
+
+void TestStartup::recorderChoiceAndNeverTestMode()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, stored);
+    QTemporaryDir work;
+    QFile source(work.filePath(QStringLiteral("tree/a.txt")));
+    QVERIFY(QDir().mkpath(work.filePath(QStringLiteral("tree"))) && source.open(QIODevice::WriteOnly));
+    source.write("alpha\n");
+    source.close();
+    QFile drives(work.filePath(QStringLiteral("drives.json")));
+    QVERIFY(drives.open(QIODevice::WriteOnly));
+    drives.write(R"({"drives":[)"
+                 R"({"product":"A","discType":2,"capacityBytes":737280000,"image":"a.img"},)"
+                 R"({"product":"B","discType":2,"capacityBytes":737280000,"image":"b.img"},)"
+                 R"({"product":"C","discType":2,"capacityBytes":737280000,"image":"c.img"}]})");
+    drives.close();
+    const QString config = work.filePath(QStringLiteral("config"));
+    QDir().mkpath(config + QStringLiteral("/Vornel Technologies Inc"));
+    QFile settingsFile(config + QStringLiteral("/Vornel Technologies Inc/Ostrel.conf"));
+    QVERIFY(settingsFile.open(QIODevice::WriteOnly));
+    settingsFile.write("[General]\n" + stored);
+    settingsFile.close();
+
+    QProcess process;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("PELLANDRA_AUTO_ANSWER"), QStringLiteral("yes"));
+    env.insert(QStringLiteral("PELLANDRA_VIRTUAL_DRIVES"), drives.fileName());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    process.setProcessEnvironment(env);
+    process.start(m_binary, arguments + QStringList{"/ADDFOLDER=" + work.filePath("tree"), "/FS=0",
+                                                    "/BURN", "/QUIT"});
+    QVERIFY(process.waitForFinished(120000));
+    QFile logFile(QFileInfo(m_binary).absolutePath() + QStringLiteral("/pellandra.log"));
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    const QString log = QString::fromLocal8Bit(logFile.readAll());
+    QVERIFY2(process.exitCode() == 0, qPrintable(log));
+    QFETCH(QString, logged);
+    QVERIFY2(log.contains(logged + QStringLiteral("\r\n")), qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("Test Mode")), qPrintable(log));
+    QFETCH(QString, written);
+    for (const char *image : {"a.img", "b.img", "c.img"})
+        QCOMPARE(QFileInfo::exists(work.filePath(QLatin1String(image))), written == QLatin1String(image));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)
