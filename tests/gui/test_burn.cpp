@@ -11,6 +11,7 @@
 #include "ui/MessageBox.h"
 
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
@@ -168,7 +169,14 @@ void TestBurn::burnJob()
     ui.checkBox_4->setChecked(options.contains('v'));
     ui.checkBox_5->setChecked(options.contains('j'));
     ui.checkBox_2->setChecked(options.contains('t'));
+    QStringList titles;
+    connect(window->waitForm(), &QWidget::windowTitleChanged, this,
+            [&titles](const QString &title) { titles << title; });
     burnOn(recorder);
+    if (QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("a good burn")) {
+        const QRegularExpression writing(QStringLiteral("^Writing - \\d+%$"));
+        QVERIFY2(titles.indexOf(writing) >= 0, qPrintable(titles.join('\n')));
+    }
 
     const QStringList lines = newLines();
     QFETCH(QStringList, expected);
