@@ -296,6 +296,18 @@ void TestIsoWrite::injectedFailuresAndCancel()
     QVERIFY(result != 0);
     QCOMPARE(writing.text(), QStringLiteral("The operation was cancelled"));
     DiscEngine_Destroy(&slow);
+
+    // The next job on the same recorder starts at once, and the cancel of
+    // the last one does not carry over to it.
+    slow = openRecorder("CdRom1002");
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TestUnitReady(slow, e.message, sizeof e.message, &e.status,
+                                                        e.sense)
+                 == 0,
+             e.message);
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_Blank(slow, e.message, sizeof e.message, &e.status, e.sense, 1)
+                 == 0,
+             e.message);
+    DiscEngine_Destroy(&slow);
     DiscEngine_Destroy(&tree);
 }
 
