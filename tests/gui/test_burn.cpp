@@ -3,6 +3,7 @@
 
 #include "app/Settings.h"
 #include "app/Startup.h"
+#include "burn/mynotifysystem.h"
 #include "compilation/Compilation.h"
 #include "compilation/myTreeWidget.h"
 #include "drives/cd_devices.h"
@@ -47,6 +48,8 @@ private slots:
     void burnJob_data();
     void burnJob();
     void cancelDuringWriting();
+    void cancelDuringAssembly_data();
+    void cancelDuringAssembly();
     void udfBurnReadsBack();
     void udfAssemblyRefusals_data();
     void udfAssemblyRefusals();
@@ -212,6 +215,46 @@ void TestBurn::cancelDuringWriting()
     QVERIFY(lines.contains(QStringLiteral("Operation cancelled by user")));
     QVERIFY(!lines.contains(QStringLiteral("Ejecting disc")));
     QVERIFY(MessageBox::lastShown().title.isEmpty());
+}
+
+void TestBurn::cancelDuringAssembly_data()
+{
+    QTest::addColumn<int>("fileSystem");
+    QTest::addColumn<QString>("text"); // the ISO9660 walk has its own text inside folders
+    QTest::newRow("ISO9660 + Joliet") << 0 << "Cancelled by user";
+    QTest::newRow("UDF") << 1 << "Operation cancelled by user";
+}
+
+void TestBurn::cancelDuringAssembly()
+{
+    // The stop request arrives once the first item is in the tree, as a
+    // Cancel pressed while the compilation is being assembled.
+    QFETCH(int, fileSystem);
+    cd_devices *devices = window->devices();
+    devices->fileSystem = fileSystem;
+    const auto stopper = connect(notifySystem, &mynotifysystem::setProgress, this,
+                                 [devices] { devices->stopRequested = true; }, Qt::DirectConnection);
+    const bool assembled = devices->assembleFileTree(window->compilationView()->rootItem());
+    disconnect(stopper);
+    QVERIFY(!assembled);
+    QVERIFY(devices->cancelled);
+    QVERIFY(devices->isoTree == nullptr);
+    QFETCH(QString, text);
+    QCOMPARE(lastErrorText, text);
+
+    // The window says so at warning level, without a box.
+    window->writeIntoLogView(1, QStringLiteral("a warning"));
+    QTreeWidget *events = window->form().treeWidget;
+    const QImage warningIcon =
+        events->topLevelItem(events->topLevelItemCount() - 1)->icon(0).pixmap(16).toImage();
+    currentOperation = OperationAssemble;
+    window->makeFileTree_fromItem_complette(false);
+    QTreeWidgetItem *last = events->topLevelItem(events->topLevelItemCount() - 1);
+    QVERIFY(last->text(0).endsWith(QStringLiteral(": ") + text));
+    QCOMPARE(last->icon(0).pixmap(16).toImage(), warningIcon);
+    QVERIFY(MessageBox::lastShown().title.isEmpty());
+    QCOMPARE(currentOperation, int(OperationIdle));
+    devices->stopRequested = false;
 }
 
 void TestBurn::udfBurnReadsBack()
