@@ -477,6 +477,9 @@ int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHand
     auto *folders = dynamic_cast<engine::UdfFolderTree *>(static_cast<engine::Handle *>(udfTree));
     if (!volume || !folders || !timestamp)
         return udfFail(treeMissingText());
+    if (folders->planned)
+        return udfFail(QCoreApplication::translate("DiscEngine",
+                                                   "This UDF folder tree already has a volume"));
     udf::VolumeOptions options;
     options.label = label ? std::u16string(label) : std::u16string();
     options.time = engine::timestampFromRecord(timestamp);
@@ -485,6 +488,7 @@ int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHand
     auto planned = udf::Volume::plan(folders->tree, std::move(options), error);
     if (!planned)
         return udfFail(QString::fromStdString(error));
+    folders->planned = true;
     auto *handle = new engine::UdfVolumeHandle;
     handle->volume = std::move(planned);
     *volume = handle;

@@ -14,6 +14,9 @@ struct UdfFolderTree : Handle {
     UdfFolderTree();
     ~UdfFolderTree() override;
     std::shared_ptr<udf::Tree> tree = std::make_shared<udf::Tree>();
+    // Planning places the nodes, so a tree makes one volume; a second would
+    // move the structures of the first under its feet.
+    bool planned = false;
 
     // The folder a node argument names: the root when it is a tree handle.
     static udf::Node *folderOf(void *node);

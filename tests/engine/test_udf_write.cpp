@@ -436,6 +436,9 @@ void TestUdfWrite::burnsThroughLibburnAndRefusesAppending()
     const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 12, 17, 0, 0, 0, 0x3C, 0};
     QCOMPARE(DiscEngine_UDF2_VolumeUnicodeCreate(&volume, root, u"Libburn UDF", 1, 0, stamp, 5, 0), 0);
     QCOMPARE(DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume), 0);
+    DiscEngineHandle second = nullptr;
+    QCOMPARE(DiscEngine_UDF2_VolumeUnicodeCreate(&second, root, u"Again", 1, 0, stamp, 5, 0), -1);
+    QVERIFY(second == nullptr);
     DiscEngine_Destroy(&volume);
     DiscEngine_Destroy(&root); // the image keeps what it needs
 
