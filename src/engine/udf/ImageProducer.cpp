@@ -106,7 +106,6 @@ bool ImageProducer::fromFiles(char *out, std::uint64_t length, std::uint64_t &pr
             }
             got += std::uint64_t(count);
         }
-        m_fileRead += got;
         produced = got;
         return true;
     }
@@ -147,7 +146,6 @@ bool ImageProducer::openFile(const Node &file, std::string &error)
         return false;
     }
     ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    m_fileRead = 0;
     return true;
 }
 

@@ -42,7 +42,6 @@ private:
     std::size_t m_metaBytesIndex = SIZE_MAX;
     std::size_t m_fileIndex = 0;
     int m_descriptor = -1;
-    std::uint64_t m_fileRead = 0; // bytes of the open file read so far
 };
 
 } // namespace udf
