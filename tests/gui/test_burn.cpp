@@ -271,7 +271,14 @@ void TestBurn::udfBurnReadsBack()
     window->form().checkBox_4->setChecked(true);
     window->form().checkBox_5->setChecked(false);
     QFile::remove(dir.filePath(QStringLiteral("cd.img")));
+    QStringList titles;
+    connect(window->waitForm(), &QWidget::windowTitleChanged, this,
+            [&titles](const QString &title) { titles << title; });
     burnOn(7);
+    // Progress reaches the wait form from our writer as from libisofs.
+    for (const char *pattern : {"^Writing - \\d+%$", "^Verifying - \\d+%$"})
+        QVERIFY2(titles.indexOf(QRegularExpression(QLatin1String(pattern))) >= 0,
+                 qPrintable(titles.join('\n')));
 
     const QStringList lines = newLines();
     for (const QString &line :
