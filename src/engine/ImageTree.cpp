@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 
 #include <cstring>
+#include <utility>
 
 namespace engine {
 
@@ -13,6 +14,19 @@ void ImageTree::reportProgress(qint64 done) const
         return;
     std::int64_t total = size(), sofar = done;
     m_callback(DISCENGINE_EVENT_PROGRESS64, m_context, &total, &sofar);
+}
+
+QString ImageTree::takeSourceFailure()
+{
+    std::lock_guard lock(m_failureLock);
+    return std::exchange(m_failure, QString());
+}
+
+void ImageTree::noteSourceFailure(const QString &text)
+{
+    std::lock_guard lock(m_failureLock);
+    if (m_failure.isEmpty())
+        m_failure = text;
 }
 
 void ImageTree::adoptCallback(DiscEngineCallback callback, void *context)

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace engine {
@@ -39,6 +40,11 @@ public:
     virtual void *createBurnSource(QString &error) = 0;
     // The text of the last failure met while a burn source was read.
     virtual QString takeFailureText() = 0;
+    // A source that could not be read as it was when added, recorded by the
+    // image's own readers (and taken, so the next pass starts clean). A pass
+    // that recorded one has failed, whatever the library that drove it says.
+    QString takeSourceFailure();
+    void noteSourceFailure(const QString &text);
 
     // Compares what `read` gives back (bytes read into `buffer` from the
     // image's `offset`, relative to the start address) with a new pass over
@@ -60,6 +66,8 @@ protected:
 private:
     DiscEngineCallback m_callback;
     void *m_context;
+    std::mutex m_failureLock;
+    QString m_failure;
 };
 
 // The first 2048-byte block in which `expected` and `actual` differ (only

@@ -1,8 +1,11 @@
 #include "engine/IsoTree.h"
 
+#include "engine/IsoFileStream.h"
+
 #include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <sys/stat.h>
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
 
@@ -70,10 +73,15 @@ int IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &n
     if (!sourcePath.isEmpty()) {
         const qsizetype slash = sourcePath.lastIndexOf('/');
         const QByteArray fileName = sourcePath.mid(slash + 1);
-        IsoNode *file = nullptr;
-        result = iso_tree_add_new_node(m_image, folder, fileName.constData(), sourcePath.constData(),
-                                       &file);
-        *node = file;
+        struct stat facts {};
+        if (::stat(sourcePath.constData(), &facts) == 0 && S_ISREG(facts.st_mode)) {
+            result = addRegularFile(folder, fileName, sourcePath, facts, node);
+        } else {
+            IsoNode *file = nullptr;
+            result = iso_tree_add_new_node(m_image, folder, fileName.constData(),
+                                           sourcePath.constData(), &file);
+            *node = file;
+        }
     } else {
         IsoDir *dir = nullptr;
         result = iso_image_add_new_dir(m_image, folder, name.constData(), &dir);
@@ -86,6 +94,35 @@ int IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &n
         return result;
     }
     return 0;
+}
+
+int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
+                            const struct stat &facts, void **node)
+{
+    IsoStream *stream = newFileStream(sourcePath, facts, this);
+    IsoFile *file = nullptr;
+    const int result = iso_image_add_new_file(m_image, static_cast<IsoDir *>(parent),
+                                              name.constData(), stream, &file);
+    if (result < 0) {
+        iso_stream_unref(stream); // taken by the file only when it was added
+        return result;
+    }
+    // What adding from the file system would have recorded for Rock Ridge.
+    auto *added = reinterpret_cast<IsoNode *>(file);
+    iso_node_set_permissions(added, facts.st_mode & 07777);
+    iso_node_set_uid(added, facts.st_uid);
+    iso_node_set_gid(added, facts.st_gid);
+    iso_node_set_mtime(added, facts.st_mtime);
+    iso_node_set_atime(added, facts.st_atime);
+    iso_node_set_ctime(added, facts.st_ctime);
+    *node = file;
+    return 0;
+}
+
+QString IsoTree::takeFailureText()
+{
+    const QString own = takeSourceFailure();
+    return own.isEmpty() ? takeLibraryMessage() : own;
 }
 
 int IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
@@ -193,6 +230,12 @@ bool IsoTree::stream(const Sink &sink, QString &error)
     if (!ok)
         source->cancel(source);
     burn::burn_source_free(source);
+    // A file our stream could not read fails the pass even where libisofs
+    // went on without it.
+    if (const QString failure = takeSourceFailure(); !failure.isEmpty()) {
+        error = failure;
+        return false;
+    }
     return ok;
 }
 

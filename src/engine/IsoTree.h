@@ -11,6 +11,7 @@
 
 struct Iso_Image;
 struct iso_write_opts;
+struct stat;
 
 namespace engine {
 
@@ -36,12 +37,14 @@ public:
 
     bool stream(const Sink &sink, QString &error) override;
     void *createBurnSource(QString &error) override;
-    QString takeFailureText() override { return takeLibraryMessage(); }
+    QString takeFailureText() override;
 
     // The text of libisofs' and libburn's most serious queued message, if any.
     static QString takeLibraryMessage();
 
 private:
+    int addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
+                       const struct stat &facts, void **node);
     int makeOptions(bool sizeOnly, iso_write_opts **made) const;
 
     Iso_Image *m_image = nullptr;

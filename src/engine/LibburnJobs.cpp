@@ -74,7 +74,7 @@ bool libburnWriteTree(burn::burn_drive *drive, ImageTree &tree, bool testWrite, 
         return false;
     }
     IsoTree::takeLibraryMessage();
-    tree.takeFailureText();
+    tree.takeSourceFailure();
     burn::burn_disc_write(w.options, w.disc);
 
     burn::burn_progress progress{};
@@ -90,8 +90,13 @@ bool libburnWriteTree(burn::burn_drive *drive, ImageTree &tree, bool testWrite, 
             tree.reportProgress(qint64(progress.sector) * 2048);
         QThread::msleep(100);
     }
-    if (burn::burn_drive_wrote_well(drive) && !cancelSent)
+    const QString sourceFailure = tree.takeSourceFailure();
+    if (burn::burn_drive_wrote_well(drive) && !cancelSent && sourceFailure.isEmpty())
         return true;
+    if (!sourceFailure.isEmpty() && !cancelSent) {
+        error = sourceFailure;
+        return false;
+    }
     // The image's own account of a failure (a source that went away) says
     // more than libburn's.
     QString detail = tree.takeFailureText();

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <set>
 
 namespace engine {
@@ -33,7 +34,7 @@ int readSource(burn::burn_source *source, unsigned char *buffer, int size)
         return 0;
     std::string error;
     if (!state->producer.read(reinterpret_cast<char *>(buffer), std::uint64_t(wanted), error)) {
-        state->tree->noteFailure(QString::fromStdString(error));
+        state->tree->noteSourceFailure(QString::fromStdString(error));
         return -1;
     }
     return wanted;
@@ -118,18 +119,6 @@ void *UdfImageTree::createBurnSource(QString &)
     source->cancel = cancelSource;
     source->data = new SourceState{this, udf::ImageProducer(m_volume), off_t(size())};
     return source;
-}
-
-QString UdfImageTree::takeFailureText()
-{
-    std::lock_guard lock(m_failureLock);
-    return std::exchange(m_failure, QString());
-}
-
-void UdfImageTree::noteFailure(const QString &text)
-{
-    std::lock_guard lock(m_failureLock);
-    m_failure = text;
 }
 
 udf::Timestamp timestampFromRecord(const unsigned char *record)

@@ -4,7 +4,6 @@
 #include "engine/udf/Volume.h"
 
 #include <memory>
-#include <mutex>
 
 namespace engine {
 
@@ -39,15 +38,12 @@ public:
 
     bool stream(const Sink &sink, QString &error) override;
     void *createBurnSource(QString &error) override;
-    QString takeFailureText() override;
-    void noteFailure(const QString &text);
+    QString takeFailureText() override { return takeSourceFailure(); }
 
     const udf::Volume &volume() const { return *m_volume; }
 
 private:
     std::shared_ptr<const udf::Volume> m_volume;
-    std::mutex m_failureLock;
-    QString m_failure;
 };
 
 // The time stamp record handed to DiscEngine_UDF2_VolumeUnicodeCreate:

@@ -59,7 +59,8 @@ private slots:
     void writtenImageReadsBackInOtherTools();
     void buildingTwiceIsRefused();
     void verifyFindsAlteredData();
-    void vanishedSourceFailsTheWrite();
+    void changedSourceFailsTheWrite_data();
+    void changedSourceFailsTheWrite();
     void injectedFailuresAndCancel();
     void libburnWritePath();
     void fileOverFourGiBIsWrittenWhole();
@@ -237,12 +238,24 @@ void TestIsoWrite::verifyFindsAlteredData()
     DiscEngine_Destroy(&device);
 }
 
-void TestIsoWrite::vanishedSourceFailsTheWrite()
+void TestIsoWrite::changedSourceFailsTheWrite_data()
 {
+    QTest::addColumn<int>("newSize"); // -1: the file is gone
+    QTest::newRow("vanished") << -1;
+    QTest::newRow("shrunk") << 20000;
+    QTest::newRow("grown") << 80000;
+}
+
+void TestIsoWrite::changedSourceFailsTheWrite()
+{
+    QFETCH(int, newSize);
     const QString f = dir.filePath(QStringLiteral("vanish/gone.bin"));
     QVERIFY(writeFile(f, QByteArray(50000, 'g')));
     DiscEngineHandle tree = buildTree({f}, QString(), "GONE");
-    QVERIFY(QFile::remove(f));
+    if (newSize < 0)
+        QVERIFY(QFile::remove(f));
+    else
+        QVERIFY(writeFile(f, QByteArray(newSize, 'h')));
     DiscEngineHandle device = openRecorder("CdRom1000");
     Engine e;
     QVERIFY(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
