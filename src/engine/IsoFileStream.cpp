@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -67,19 +68,24 @@ int openFile(IsoStream *stream)
                               .arg(file.size)
                               .arg(facts.st_size));
     ::posix_fadvise(file.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    file.buffer.resize(kPiece);
     file.filled = file.taken = 0;
     file.delivered = 0;
     return ISO_SUCCESS;
 }
 
-int closeFile(IsoStream *stream)
+// Gives back the descriptor and the buffer; libisofs may keep many streams
+// open at once, so this happens as soon as the last byte is delivered.
+void letGo(FileData &file)
 {
-    FileData &file = dataOf(stream);
     if (file.descriptor >= 0)
         ::close(file.descriptor);
     file.descriptor = -1;
-    file.buffer = {};
+    std::vector<char>().swap(file.buffer);
+}
+
+int closeFile(IsoStream *stream)
+{
+    letGo(dataOf(stream));
     return ISO_SUCCESS;
 }
 
@@ -91,8 +97,12 @@ off_t sizeOf(IsoStream *stream)
 int readFile(IsoStream *stream, void *out, size_t count)
 {
     FileData &file = dataOf(stream);
+    if (file.delivered >= file.size)
+        return 0;
     if (file.descriptor < 0)
         return ISO_FILE_NOT_OPENED;
+    if (file.buffer.empty())
+        file.buffer.resize(size_t(std::min<off_t>(off_t(kPiece), file.size)));
     size_t done = 0;
     while (done < count && file.delivered + off_t(done) < file.size) {
         if (file.taken == file.filled) {
@@ -112,6 +122,8 @@ int readFile(IsoStream *stream, void *out, size_t count)
         done += step;
     }
     file.delivered += off_t(done);
+    if (file.delivered >= file.size)
+        letGo(file);
     return int(done);
 }
 

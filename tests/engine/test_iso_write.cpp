@@ -13,6 +13,8 @@
 
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace {
 
 struct Engine {
@@ -59,6 +61,7 @@ private slots:
     void writtenImageReadsBackInOtherTools();
     void buildingTwiceIsRefused();
     void verifyFindsAlteredData();
+    void manyFilesWithFewDescriptors();
     void changedSourceFailsTheWrite_data();
     void changedSourceFailsTheWrite();
     void injectedFailuresAndCancel();
@@ -234,6 +237,36 @@ void TestIsoWrite::verifyFindsAlteredData()
             != 0);
     QVERIFY2(e.text().contains(QStringLiteral("differs")), e.message);
     QCOMPARE(verified, 0);
+    DiscEngine_Destroy(&tree);
+    DiscEngine_Destroy(&device);
+}
+
+void TestIsoWrite::manyFilesWithFewDescriptors()
+{
+    // Each file's descriptor and buffer are given back once it is read, so
+    // a compilation of thousands of files needs only a few at a time.
+    QStringList files;
+    for (int i = 0; i < 3000; ++i) {
+        files << dir.filePath(QStringLiteral("many/f%1.txt").arg(i));
+        QVERIFY(writeFile(files.last(), QByteArray::number(i).repeated(300)));
+    }
+    DiscEngineHandle tree = buildTree(files, QStringLiteral("many"), "MANY");
+    DiscEngineHandle device = openRecorder("CdRom1000");
+    rlimit previous {};
+    QCOMPARE(getrlimit(RLIMIT_NOFILE, &previous), 0);
+    rlimit few = previous;
+    few.rlim_cur = 512;
+    QCOMPARE(setrlimit(RLIMIT_NOFILE, &few), 0);
+    Engine e;
+    const int wrote = DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
+        device, e.message, sizeof e.message, &e.status, e.sense, tree, 0, 0, 0, 1, 5);
+    setrlimit(RLIMIT_NOFILE, &previous);
+    QVERIFY2(wrote == 0, e.message);
+    int verified = 0;
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                     e.sense, tree, 0, &verified, 100)
+                 == 0,
+             e.message);
     DiscEngine_Destroy(&tree);
     DiscEngine_Destroy(&device);
 }
