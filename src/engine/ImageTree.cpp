@@ -67,9 +67,12 @@ bool ImageTree::compareWith(const Reader &read, const std::atomic<bool> &cancel,
                 return false;
             const qint64 got = read(done, written.data(), length);
             if (const auto block = firstDifferingBlock(data, written.constData(), length, got)) {
+                const qint64 relative = done / 2048 + *block;
                 mismatch = QCoreApplication::translate(
                                "DiscEngine", "Verification failed: block %1 differs from the sources")
-                               .arg(startAddress() + done / 2048 + *block);
+                               .arg(startAddress() + relative);
+                if (const QString content = contentAt(relative); !content.isEmpty())
+                    mismatch += QStringLiteral(" (%1)").arg(content);
                 return false;
             }
             return true;

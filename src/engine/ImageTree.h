@@ -53,6 +53,15 @@ public:
     using Reader = std::function<qint64(qint64 offset, char *buffer, qint64 length)>;
     bool compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error);
 
+    // What the image holds at `block` (relative to its start), for telling
+    // the user what a failed verification touched: a file's path, or empty
+    // where the layout is not known.
+    virtual QString contentAt(qint64 block) const
+    {
+        Q_UNUSED(block);
+        return {};
+    }
+
     // Tells the tree's callback how far a pass has come.
     void reportProgress(qint64 done) const;
     // Progress goes to `callback` when the tree was made without one.

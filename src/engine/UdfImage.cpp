@@ -121,6 +121,17 @@ void *UdfImageTree::createBurnSource(QString &)
     return source;
 }
 
+QString UdfImageTree::contentAt(qint64 block) const
+{
+    const udf::Node *file = m_volume->fileAt(block);
+    if (file)
+        return QString::fromStdString(file->displayPath());
+    const qint64 partition = block - udf::kPartitionStart;
+    if (partition >= 0 && partition < m_volume->dataStart())
+        return QCoreApplication::translate("DiscEngine", "the folders and file entries");
+    return QCoreApplication::translate("DiscEngine", "the volume descriptors");
+}
+
 udf::Timestamp timestampFromRecord(const unsigned char *record)
 {
     udf::Timestamp time;

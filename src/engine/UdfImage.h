@@ -39,6 +39,7 @@ public:
     bool stream(const Sink &sink, QString &error) override;
     void *createBurnSource(QString &error) override;
     QString takeFailureText() override { return takeSourceFailure(); }
+    QString contentAt(qint64 block) const override;
 
     const udf::Volume &volume() const { return *m_volume; }
 

@@ -202,6 +202,7 @@ private slots:
     void sourceThatChangedFailsTheImage();
     void caseTwinsAreRefused();
     void burnsThroughLibburnAndRefusesAppending();
+    void verifyNamesTheAlteredFile();
 
 private:
     QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/udf-write-XXXXXX")};
@@ -412,7 +413,8 @@ void TestUdfWrite::initTestCase()
       { "product": "Stdio", "discType": 19, "capacityBytes": 4700372992, "image": "stdio.udf",
         "backend": "libburn", "trackFlag": 1 },
       { "product": "Used", "discType": 19, "capacityBytes": 4700372992, "image": "used.img",
-        "usedBytes": 1048576 }
+        "usedBytes": 1048576 },
+      { "product": "Plain", "discType": 19, "capacityBytes": 4700372992, "image": "plain.udf" }
     ] })";
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("drives.json")), recorders));
     qputenv("PELLANDRA_VIRTUAL_DRIVES", m_dir.filePath(QStringLiteral("drives.json")).toLocal8Bit());
@@ -475,6 +477,57 @@ void TestUdfWrite::burnsThroughLibburnAndRefusesAppending()
     QVERIFY2(info.contains(QLatin1String("\nlabel=Libburn UDF\n")), qPrintable(info));
     const QString report = run(verifyScript() + " " + quoted(image) + " " + quoted(source), &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(report));
+}
+
+void TestUdfWrite::verifyNamesTheAlteredFile()
+{
+    const QString source = m_dir.filePath(QStringLiteral("altered"));
+    for (const char *name : {"first.bin", "second.bin", "third.bin"})
+        QVERIFY(writeFile(source + "/" + QLatin1String(name), QByteArray(10000, name[0])));
+    QVERIFY(writeFile(source + "/empty", {}));
+    DiscEngineHandle root = nullptr, volume = nullptr, tree = nullptr;
+    DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
+    for (const QString &name : QDir(source).entryList(QDir::Files, QDir::Name)) {
+        DiscEngineNode file = nullptr;
+        QCOMPARE(DiscEngine_UDF2_FileUnicodeCreate(&file, name.toStdU16String().c_str(),
+                                                   (source + "/" + name).toStdU16String().c_str(),
+                                                   nullptr, root),
+                 0);
+    }
+    const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 12, 17, 0, 0, 0, 0, 0};
+    QCOMPARE(DiscEngine_UDF2_VolumeUnicodeCreate(&volume, root, u"Altered", 1, 0, stamp, 5, 0), 0);
+    QCOMPARE(DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume), 0);
+    const udf::Node *second = nullptr;
+    for (const udf::Node *file : static_cast<engine::UdfVolumeHandle *>(
+                                     static_cast<engine::Handle *>(volume))->volume->files())
+        if (file->name == u"second.bin")
+            second = file;
+    QVERIFY(second);
+    const qint64 offset = (udf::kPartitionStart + second->dataBlock) * 2048LL + 5000;
+
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    DiscEngineHandle device = nullptr;
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                   nullptr, nullptr, "CdRom1002", 0),
+             0);
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message, &status,
+                                                              sense, tree, 0, 0, 0, 1, 5)
+                 == 0,
+             message);
+    QFile image(m_dir.filePath(QStringLiteral("plain.udf")));
+    QVERIFY(image.open(QIODevice::ReadWrite) && image.seek(offset) && image.write("X", 1) == 1);
+    image.close();
+    int verified = 0;
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
+                                                     tree, 0, &verified, 100),
+             -1);
+    QVERIFY2(QByteArray(message).endsWith("differs from the sources (/second.bin)"), message);
+    DiscEngine_Destroy(&device);
+    DiscEngine_Destroy(&tree);
+    DiscEngine_Destroy(&volume);
+    DiscEngine_Destroy(&root);
 }
 
 QTEST_GUILESS_MAIN(TestUdfWrite)

@@ -115,7 +115,8 @@ bool Volume::placeUdf(std::string &error)
     m_dataStart = m_next;
     std::uint64_t next = m_next;
     for (const Node *file : m_files) {
-        const_cast<Node *>(file)->dataBlock = file->size ? std::uint32_t(next) : 0;
+        // Empty files get no blocks; their position only keeps the order.
+        const_cast<Node *>(file)->dataBlock = std::uint32_t(next);
         next += blocksFor(file->size);
         if (next + kPartitionStart + 64 > 0xFFFFFFFFull) {
             error = "the files do not fit in one UDF volume";
@@ -161,6 +162,27 @@ void Volume::placeIso()
             m_next += blocks;
         }
     }
+}
+
+const Node *Volume::fileAt(std::int64_t sector) const
+{
+    const std::int64_t block = sector - kPartitionStart;
+    if (block < std::int64_t(m_dataStart) || block >= std::int64_t(m_partitionBlocks))
+        return nullptr;
+    // Files lie in order of their data; the last one starting at or before
+    // the block holds it unless the block is past its end.
+    auto after = std::upper_bound(m_files.begin(), m_files.end(), block,
+                                  [](std::int64_t wanted, const Node *file) {
+                                      return wanted < std::int64_t(file->dataBlock);
+                                  });
+    while (after != m_files.begin()) {
+        const Node *file = *--after;
+        if (file->size == 0)
+            continue;
+        const auto end = std::int64_t(file->dataBlock + blocksFor(file->size));
+        return block < end ? file : nullptr;
+    }
+    return nullptr;
 }
 
 // ------------------------------------------------------------ sectors 0-256

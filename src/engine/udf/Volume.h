@@ -62,6 +62,8 @@ public:
     std::uint64_t nextUniqueId() const { return m_nextUniqueId; }
     // The first partition block after the metadata (where file data starts).
     std::uint32_t dataStart() const { return m_dataStart; }
+    // The file whose data holds image sector `sector`, or null.
+    const Node *fileAt(std::int64_t sector) const;
 
     // ISO bridge facts: folders in path-table order, path table size.
     const std::vector<const Node *> &isoFolders(int tree) const { return m_isoFolders[tree]; }
