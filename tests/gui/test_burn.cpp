@@ -8,6 +8,7 @@
 #include "compilation/myTreeWidget.h"
 #include "drives/cd_devices.h"
 #include "engine/DiscEngine.h"
+#include "engine/udf/Volume.h"
 #include "support/Fixtures.h"
 #include "ui/MessageBox.h"
 
@@ -37,6 +38,19 @@ const char *kRecorders = R"({ "drives": [
   { "product": "Exact", "discType": 9, "capacityBytes": 2048, "image": "x.img" }
 ] })";
 
+// The size of the UDF volume the assembly makes of `folder` put at the root.
+qint64 udfSizeOf(const QString &folder)
+{
+    auto tree = std::make_shared<udf::Tree>();
+    std::string error;
+    udf::Node *top = udf::Tree::addFolder(tree->root(), QFileInfo(folder).fileName().toStdU16String(), error);
+    for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Name))
+        udf::Tree::addFile(*top, file.fileName().toStdU16String(),
+                           QFile::encodeName(file.filePath()).toStdString(), error);
+    const auto volume = udf::Volume::plan(tree, {}, error);
+    return volume ? qint64(volume->sizeInBytes()) : -1;
+}
+
 } // namespace
 
 class TestBurn : public QObject {
@@ -51,6 +65,8 @@ private slots:
     void cancelDuringAssembly_data();
     void cancelDuringAssembly();
     void udfBurnReadsBack();
+    void udfFreeSpaceExactlyEnough_data();
+    void udfFreeSpaceExactlyEnough();
     void udfAssemblyRefusals_data();
     void udfAssemblyRefusals();
     void refusals();
@@ -70,7 +86,18 @@ void TestBurn::initTestCase()
 {
     QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("src/a.txt")), 1000));
     QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("src/big.bin")), 600000));
-    QVERIFY(fixtures::startEngineWithRecorders(dir.path(), kRecorders));
+    // Two recorders that hold the UDF volume of src exactly, and one byte less.
+    const qint64 size = udfSizeOf(dir.filePath(QStringLiteral("src")));
+    QVERIFY(size > 0);
+    QByteArray recorders(kRecorders);
+    const QString more = QStringLiteral(
+        R"json(,
+  { "product": "FitsUdf", "discType": 9, "capacityBytes": %1, "image": "fits.img" },
+  { "product": "ShortUdf", "discType": 9, "capacityBytes": %2, "image": "short.img" }
+] })json");
+    recorders.replace("\n] }", more.arg(size).arg(size - 1).toUtf8());
+    QVERIFY(recorders.contains("ShortUdf"));
+    QVERIFY(fixtures::startEngineWithRecorders(dir.path(), recorders));
 }
 
 void TestBurn::init()
@@ -308,6 +335,27 @@ void TestBurn::udfBurnReadsBack()
         QCOMPARE(back.readAll(), source.readAll());
     }
     QVERIFY(!QFileInfo::exists(out + QStringLiteral("/soon.txt")));
+}
+
+void TestBurn::udfFreeSpaceExactlyEnough_data()
+{
+    QTest::addColumn<int>("recorder");
+    QTest::addColumn<QString>("box");
+    QTest::newRow("free space equal to the image") << 9 << "Congratulation";
+    QTest::newRow("one byte short") << 10 << "Error";
+}
+
+void TestBurn::udfFreeSpaceExactlyEnough()
+{
+    QFETCH(int, recorder);
+    window->form().comboBox_5->setCurrentIndex(1);
+    window->form().checkBox->setChecked(false);
+    window->form().checkBox_2->setChecked(false);
+    window->form().checkBox_5->setChecked(false);
+    burnOn(recorder);
+    QTEST(MessageBox::lastShown().title, "box");
+    if (recorder == 10)
+        QVERIFY(newLines().contains(QStringLiteral("There is not enough free space on the media")));
 }
 
 void TestBurn::udfAssemblyRefusals_data()
