@@ -283,16 +283,15 @@ void TestUdfWrite::fileOverFourGiBReadsBackWhole()
     error = produce(volume, image);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
+    // Every reader, extraction included; then the ISO side of the bridge,
+    // which the script only tests, gives the file back byte for byte too.
     int exitCode = 0;
-    QString report = run("python3 " PELLANDRA_UDF_TOOLS "/udfcheck.py " + quoted(image), &exitCode);
+    QString report = run(verifyScript() + " " + quoted(image) + " " + quoted(source), &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(report));
-    // Both sides of the bridge give the file back byte for byte.
-    for (const char *type : {"udf", "iso"}) {
-        report = run(QStringLiteral("7zz x -so -t%1 %2 huge.bin | cmp - %3")
-                         .arg(QLatin1String(type), quoted(image), quoted(source + "/huge.bin")),
-                     &exitCode);
-        QVERIFY2(exitCode == 0, qPrintable(QLatin1String(type) + QLatin1String(": ") + report));
-    }
+    report = run(QStringLiteral("7zz x -so -tiso %1 huge.bin | cmp - %2")
+                     .arg(quoted(image), quoted(source + "/huge.bin")),
+                 &exitCode);
+    QVERIFY2(exitCode == 0, qPrintable(report));
     report = run("isoinfo -l -i " + quoted(image) + " | grep -c 'HUGE.BIN;1'", &exitCode);
     QCOMPARE(report.trimmed(), QStringLiteral("2")); // two ISO sections
     QFile::remove(image);
