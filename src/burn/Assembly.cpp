@@ -4,39 +4,16 @@
 #include "drives/cd_devices.h"
 
 #include "app/Operations.h"
+#include "burn/AssemblyItems.h"
 #include "burn/EngineCallback.h"
 #include "burn/mynotifysystem.h"
 #include "compilation/Compilation.h"
-#include "compilation/ItemColumns.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-namespace {
-
-// Image paths are limited like the disc's own paths; "CD" stands for the root.
-constexpr int kMaxImagePath = 256;
-
-QString shownImagePath(const QString &imagePath)
-{
-    return QDir::toNativeSeparators(imagePath.mid(2));
-}
-
-bool isFolderItem(const QTreeWidgetItem *item)
-{
-    return item->text(ColumnType).toInt() == ItemTypeFolder;
-}
-
-// The file's source: its folder, "/", its name, without doubled slashes.
-QString sourcePathOf(const QTreeWidgetItem *item)
-{
-    QString path = item->text(ColumnPath) + QLatin1Char('/') + item->text(ColumnName);
-    path.replace(QLatin1String("//"), QLatin1String("/"));
-    return path;
-}
-
-} // namespace
+using namespace assembly;
 
 bool cd_devices::assembleFileTree(QTreeWidgetItem *root)
 {

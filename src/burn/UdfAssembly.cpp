@@ -5,32 +5,20 @@
 #include "drives/cd_devices.h"
 
 #include "app/Operations.h"
+#include "burn/AssemblyItems.h"
 #include "burn/UdfTimestamp.h"
 #include "compilation/Compilation.h"
-#include "compilation/ItemColumns.h"
 
 #include <QDir>
 #include <QFileInfo>
 
 namespace {
 
-constexpr int kMaxImagePath = 256;
+using namespace assembly;
 
 QString nameOf(const QTreeWidgetItem *item)
 {
     return item->text(ColumnName);
-}
-
-QString sourcePathOf(const QTreeWidgetItem *item)
-{
-    QString path = item->text(ColumnPath) + QLatin1Char('/') + nameOf(item);
-    path.replace(QLatin1String("//"), QLatin1String("/"));
-    return path;
-}
-
-bool isFolderItem(const QTreeWidgetItem *item)
-{
-    return item->text(ColumnType).toInt() == ItemTypeFolder;
 }
 
 QString engineFailureText()
@@ -132,7 +120,7 @@ bool cd_devices::addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node
     if (imagePath.size() > kMaxImagePath) {
         lastErrorText =
             tr("You have a file which path exceeds 256 symbols (max):\n%1\nOperation cancelled.")
-                .arg(QDir::toNativeSeparators(imagePath.mid(2)));
+                .arg(shownImagePath(imagePath));
         log(2, tr("Cannot assembly UDF File Tree"));
         return false;
     }

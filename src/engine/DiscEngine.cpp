@@ -43,6 +43,18 @@ engine::ImageTree *imageOf(DiscEngineHandle handle)
     return dynamic_cast<engine::ImageTree *>(static_cast<engine::Handle *>(handle));
 }
 
+// The built image a write or verify on `device` works with, or null. Its
+// progress goes to the device's callback when the image was made without one.
+engine::ImageTree *imageForJob(DiscEngineHandle tree, DiscEngineHandle device)
+{
+    engine::ImageTree *image = imageOf(tree);
+    if (!image || !image->isBuilt())
+        return nullptr;
+    if (const engine::DeviceHandle *handle = engine::deviceOf(device))
+        image->adoptCallback(handle->callback, handle->context);
+    return image;
+}
+
 // An image that must start the disc (UDF) cannot go behind earlier sessions.
 bool startsWhereTheImageWants(engine::Recorder &recorder, const engine::ImageTree &image,
                               QString &error)
@@ -287,12 +299,10 @@ int DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(DiscEngineHandle device, ch
                                                      DiscEngineHandle tree, int, int testWrite, int,
                                                      int, int)
 {
-    engine::ImageTree *image = imageOf(tree);
-    if (!image || !image->isBuilt())
+    engine::ImageTree *image = imageForJob(tree, device);
+    if (!image)
         return fail(message, messageSize, notBuiltText());
     engine::DeviceHandle *handle = engine::deviceOf(device);
-    if (handle)
-        image->adoptCallback(handle->callback, handle->context);
     return runJob(device, message, messageSize, [&](engine::Recorder &recorder, QString &error) {
         return startsWhereTheImageWants(recorder, *image, error)
             && recorder.writeTree(*image, testWrite != 0, handle->cancelRequested, error);
@@ -312,12 +322,10 @@ int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *messa
 {
     if (result)
         *result = 0;
-    engine::ImageTree *image = imageOf(tree);
-    if (!image || !image->isBuilt())
+    engine::ImageTree *image = imageForJob(tree, device);
+    if (!image)
         return fail(message, messageSize, notBuiltText());
     engine::DeviceHandle *handle = engine::deviceOf(device);
-    if (handle)
-        image->adoptCallback(handle->callback, handle->context);
     const int outcome =
         runJob(device, message, messageSize, [&](engine::Recorder &recorder, QString &error) {
             return recorder.verifyTree(*image, startAddress, handle->cancelRequested, error);

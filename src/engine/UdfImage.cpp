@@ -147,13 +147,9 @@ udf::Timestamp timestampFromRecord(const unsigned char *record)
         zone -= 0x1000;
     if (zone < -1440 || zone > 1440)
         zone = 0;
-    // The record holds UTC; the volume shows the local time with its offset.
-    const std::int64_t utc = [&] {
-        udf::Timestamp asUtc = time;
-        asUtc.offsetMinutes = 0;
-        return asUtc.toUnix();
-    }();
-    udf::Timestamp local = udf::Timestamp::fromUnix(utc, zone);
+    // The record holds UTC (time's offset is still 0); the volume shows
+    // the local time with its offset.
+    udf::Timestamp local = udf::Timestamp::fromUnix(time.toUnix(), zone);
     local.centiseconds = time.centiseconds;
     return local;
 }
