@@ -7,100 +7,125 @@ QString withoutQuotes(QString text)
     return text.remove(QLatin1Char('"'));
 }
 
-// Removes `count` characters of `text` where `marker` stands in `upper`;
-// returns false when the marker is absent.
-bool cutAtMarker(QString &text, const QString &upper, QLatin1String marker)
+enum class Switch {
+    None, Add, AddFolder, FileSystem, Recorder, Burn, Quit, Shutdown, ExitIfOk, Erase, Eject,
+    Verify, File, Title
+};
+
+struct SwitchSpelling {
+    Switch which;
+    const char *key;  // upper case, without "="
+    bool takesValue;
+};
+
+constexpr SwitchSpelling kSwitches[] = {
+    {Switch::Add, "/ADD", true},         {Switch::AddFolder, "/ADDFOLDER", true},
+    {Switch::FileSystem, "/FS", true},   {Switch::Recorder, "/VADIDU", true},
+    {Switch::Burn, "/BURN", false},      {Switch::Quit, "/QUIT", false},
+    {Switch::Shutdown, "/SHUTDOWN", false}, {Switch::ExitIfOk, "/EXIT-IF-OK", false},
+    {Switch::Erase, "/ERASE", false},    {Switch::Eject, "/EJECT", false},
+    {Switch::Verify, "/VERIFY", false},  {Switch::File, "/FILE", true},
+    {Switch::Title, "/TITLE", true},
+};
+
+// Which switch an argument is, and its value. Only the argument's start
+// counts: every Linux path holds "/", so a value such as
+// "/home/anna/Erasers" must never be read as a further switch.
+Switch switchOf(const QString &argument, QString &value)
 {
-    const qsizetype position = upper.indexOf(marker);
-    if (position < 0)
-        return false;
-    text.remove(position, marker.size());
-    return true;
+    const QString upper = argument.toUpper();
+    const qsizetype equals = upper.indexOf(QLatin1Char('='));
+    const QString key = equals < 0 ? upper : upper.left(equals);
+    for (const SwitchSpelling &spelling : kSwitches) {
+        if (key != QLatin1String(spelling.key) || spelling.takesValue != (equals >= 0))
+            continue;
+        if (spelling.takesValue)
+            value = argument.mid(equals + 1);
+        return spelling.which;
+    }
+    return Switch::None;
 }
 
-QStringList unknownArgumentsOf(const QStringList &arguments)
+QString unknownForm(const QString &argument)
 {
-    QStringList unknown;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        QString key = arguments.at(i).toUpper();
-        const qsizetype equals = key.indexOf(QLatin1Char('='));
-        if (equals >= 0)
-            key.truncate(equals);
-        if (!commandLineKeys().contains(key))
-            unknown.append(key);
-    }
-    return unknown;
+    QString key = argument.toUpper();
+    const qsizetype equals = key.indexOf(QLatin1Char('='));
+    if (equals >= 0)
+        key.truncate(equals);
+    return key;
+}
+
+void readRecorderNumber(const QString &value, CommandLineRequests &requests)
+{
+    requests.recorderGiven = true;
+    requests.recorderArgument = value;
+    bool ok = false;
+    const int number = value.trimmed().toInt(&ok);
+    requests.recorderNumberValid = ok && number >= 1;
+    requests.recorderNumber = requests.recorderNumberValid ? number : 1;
 }
 
 void parseArgument(const QString &argument, ParsedCommandLine &parsed)
 {
     CommandLineRequests &requests = parsed.requests;
-    QString text = argument;
-    QString upper = argument.toUpper();
-
-    if (cutAtMarker(text, upper, QLatin1String("/ADD="))) {
-        text = withoutQuotes(text);
-        requests.addItems.append(text);
+    QString value;
+    switch (switchOf(argument, value)) {
+    case Switch::None:
+        requests.unknownArguments.append(unknownForm(argument));
+        break;
+    case Switch::Add:
+        requests.addItems.append(withoutQuotes(value));
         parsed.addingMark = true;
-    }
-    if (cutAtMarker(text, upper, QLatin1String("/ADDFOLDER="))) {
-        text = withoutQuotes(text);
-        requests.addItems.append(text + QLatin1Char('*'));
+        break;
+    case Switch::AddFolder:
+        requests.addItems.append(withoutQuotes(value) + QLatin1Char('*'));
         parsed.addingMark = true;
-    }
-    if (cutAtMarker(text, upper, QLatin1String("/FS="))) {
+        break;
+    case Switch::FileSystem: {
         // A value that is not a number leaves the stored file system alone,
         // like any other value but 0 and 1.
         bool ok = false;
-        const int value = text.toInt(&ok);
-        requests.fileSystemOverride = ok ? value : -1;
+        const int number = value.toInt(&ok);
+        requests.fileSystemOverride = ok ? number : -1;
+        break;
     }
-    if (upper.contains(QLatin1String("/VADIDU="))) {
-        // The number is read after the first eight characters, and the later
-        // tests look at what remains, so "/VADIDU=2" is not also "/BURN".
-        upper.remove(0, 8);
-        const int number = upper.toInt();
-        requests.recorderNumber = number < 1 ? 1 : number;
-    }
-    if (upper.contains(QLatin1String("/BURN")))
-        requests.burnRequested = true;
-    if (upper.contains(QLatin1String("/QUIT")))
-        requests.quitRequested = true;
-    if (upper.contains(QLatin1String("/SHUTDOWN")))
-        parsed.shutdownRequested = true;
-    if (upper.contains(QLatin1String("/EXIT-IF-OK")))
-        requests.exitIfOkRequested = true;
-    for (const char *option : {"/ERASE", "/EJECT", "/VERIFY"}) {
-        if (upper.contains(QLatin1String(option)))
-            requests.actions.append(QLatin1String(option));
-    }
-    if (cutAtMarker(text, upper, QLatin1String("/FILE="))) {
-        requests.actions.append(QLatin1String("/FILE=") + withoutQuotes(text));
+    case Switch::Recorder:
+        readRecorderNumber(value, requests);
+        break;
+    case Switch::Burn: requests.burnRequested = true; break;
+    case Switch::Quit: requests.quitRequested = true; break;
+    case Switch::Shutdown: parsed.shutdownRequested = true; break;
+    case Switch::ExitIfOk: requests.exitIfOkRequested = true; break;
+    case Switch::Erase: requests.actions.append(QStringLiteral("/ERASE")); break;
+    case Switch::Eject: requests.actions.append(QStringLiteral("/EJECT")); break;
+    case Switch::Verify: requests.actions.append(QStringLiteral("/VERIFY")); break;
+    case Switch::File:
+        requests.actions.append(QLatin1String("/FILE=") + withoutQuotes(value));
         parsed.collectionMark = true;
+        break;
+    case Switch::Title:
+        requests.actions.append(QLatin1String("/TITLE=") + withoutQuotes(value));
+        break;
     }
-    if (cutAtMarker(text, upper, QLatin1String("/TITLE=")))
-        requests.actions.append(QLatin1String("/TITLE=") + withoutQuotes(text));
 }
 
 } // namespace
 
 const QStringList &commandLineKeys()
 {
-    static const QStringList keys = {
-        QStringLiteral("/ADD"),   QStringLiteral("/ADDFOLDER"), QStringLiteral("/FS"),
-        QStringLiteral("/VADIDU"), QStringLiteral("/BURN"),     QStringLiteral("/QUIT"),
-        QStringLiteral("/SHUTDOWN"), QStringLiteral("/EXIT-IF-OK"), QStringLiteral("/ERASE"),
-        QStringLiteral("/EJECT"), QStringLiteral("/VERIFY"),    QStringLiteral("/FILE"),
-        QStringLiteral("/TITLE")};
+    static const QStringList keys = [] {
+        QStringList list;
+        for (const SwitchSpelling &spelling : kSwitches)
+            list.append(QLatin1String(spelling.key));
+        return list;
+    }();
     return keys;
 }
 
 ParsedCommandLine parseCommandLine(const QStringList &arguments)
 {
     ParsedCommandLine parsed;
-    parsed.requests.unknownArguments = unknownArgumentsOf(arguments);
     for (qsizetype i = 1; i < arguments.size(); ++i)
         parseArgument(arguments.at(i), parsed);
     return parsed;
 }
-

@@ -10,6 +10,12 @@ struct CommandLineRequests {
     QStringList unknownArguments;  // upper-cased, cut before the first "="
     int fileSystemOverride = -1;   // 0 ISO9660 + Joliet, 1 UDF; anything else: no effect
     int recorderNumber = 1;        // 1-based, never below 1
+    // Whether /VADIDU= was given, its value as typed, and whether that is a
+    // number from 1 up; an unattended burn refuses a number that names no
+    // recorder rather than burning on another one.
+    bool recorderGiven = false;
+    QString recorderArgument;
+    bool recorderNumberValid = false;
     bool burnRequested = false;
     bool quitRequested = false;
     bool exitIfOkRequested = false;
@@ -28,10 +34,12 @@ struct ParsedCommandLine {
 
 // Reads the arguments after the program name (arguments[0] is skipped).
 //
-// Matching follows the long-standing behaviour scripts depend on: each switch
-// is looked for anywhere in the upper-cased argument, all tests run for every
-// argument, and values keep the case they were typed in with every double
-// quote removed.
+// An argument is a switch only from its first character: upper-cased, it
+// equals the switch, or, for the switches that take a value, starts with the
+// switch followed by "=". Everything after that "=" is the value, kept in the
+// case it was typed in with every double quote removed, and never read as a
+// further switch. Any other argument is unknown (upper-cased, cut before its
+// first "=").
 ParsedCommandLine parseCommandLine(const QStringList &arguments);
 
 // The thirteen switch keys an argument is compared with (before any "=").

@@ -26,6 +26,8 @@ private slots:
     void parse_data();
     void parse();
     void programNameIsNeverAnArgument();
+    void recorderNumberValidity_data();
+    void recorderNumberValidity();
     void addWithFileIsRefused_data();
     void addWithFileIsRefused();
 };
@@ -82,8 +84,19 @@ void TestCommandLine::parse_data()
     QTest::newRow("unknown arguments cut at the equals sign")
         << QStringList{"/FOO=1", "/finalize"} << none << none << QStringList{"/FOO", "/FINALIZE"}
         << -1 << 1 << 0;
-    QTest::newRow("switches are found anywhere in the argument")
-        << QStringList{"x/BURNy"} << none << none << QStringList{"X/BURNY"} << -1 << 1 << int(Burn);
+    QTest::newRow("a switch counts only from the argument's start")
+        << QStringList{"x/BURNy", "/BURNy", "/ERASE=1"} << none << none
+        << QStringList{"X/BURNY", "/BURNY", "/ERASE"} << -1 << 1 << 0;
+    QTest::newRow("a path full of switch names is only a path")
+        << QStringList{"/ADD=/home/anna/Erasers/Shutdown-notes", "/ADD=/srv/burns/Quit/VADIDU=4",
+                       "/ADDFOLDER=/media/File=x/Exit-If-OK"}
+        << QStringList{"/home/anna/Erasers/Shutdown-notes", "/srv/burns/Quit/VADIDU=4",
+                       "/media/File=x/Exit-If-OK*"}
+        << none << none << -1 << 1 << int(AddingMark);
+    QTest::newRow("a title or collection path never turns an option on")
+        << QStringList{"/TITLE=Backup/Verify", "/FILE=/tmp/Eject/Erase.cdb"} << none
+        << QStringList{"/TITLE=Backup/Verify", "/FILE=/tmp/Eject/Erase.cdb"} << none << -1 << 1
+        << int(CollectionMark);
     QTest::newRow("everything of an unattended burn")
         << QStringList{"/ADDFOLDER=/srv/photos", "/VADIDU=3", "/BURN", "/QUIT", "/ERASE",
                        "/TITLE=Photos"}
@@ -110,6 +123,28 @@ void TestCommandLine::programNameIsNeverAnArgument()
     const ParsedCommandLine parsed = parseCommandLine({QStringLiteral("/BURN")});
     QVERIFY(!parsed.requests.burnRequested);
     QVERIFY(parsed.requests.unknownArguments.isEmpty());
+}
+
+void TestCommandLine::recorderNumberValidity_data()
+{
+    QTest::addColumn<QString>("argument");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<int>("number");
+    QTest::newRow("two") << "/VADIDU=2" << true << 2;
+    QTest::newRow("zero") << "/VADIDU=0" << false << 1;
+    QTest::newRow("negative") << "/VADIDU=-1" << false << 1;
+    QTest::newRow("beyond any int") << "/VADIDU=99999999999" << false << 1;
+    QTest::newRow("trailing letters") << "/vadidu=2x" << false << 1;
+    QTest::newRow("empty") << "/VADIDU=" << false << 1;
+}
+
+void TestCommandLine::recorderNumberValidity()
+{
+    QFETCH(QString, argument);
+    const ParsedCommandLine parsed = parseCommandLine({QStringLiteral("pellandra"), argument});
+    QTEST(parsed.requests.recorderNumberValid, "valid");
+    QTEST(parsed.requests.recorderNumber, "number");
+    QCOMPARE(parsed.requests.recorderArgument, argument.mid(8));
 }
 
 void TestCommandLine::addWithFileIsRefused_data()
