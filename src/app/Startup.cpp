@@ -6,6 +6,7 @@
 #include "burn/mynotifysystem.h"
 #include "engine/DiscEngine.h"
 #include "platform/PowerOff.h"
+#include "platform/SignalWatcher.h"
 #include "platform/SystemInfo.h"
 #include "ui/MessageBox.h"
 #include "ui/qorvPellandra.h"
@@ -69,12 +70,18 @@ int runApplication(int &argc, char **argv)
     QObject::connect(&application, &QGuiApplication::lastWindowClosed, &application,
                      &QCoreApplication::quit);
 
+    auto *watcher = new platform::SignalWatcher(window);
+    QObject::connect(watcher, &platform::SignalWatcher::terminationRequested, window,
+                     &qorvPellandra::stopForSignal);
+
     const int loopResult = QApplication::exec();
 
-    if (shutdownOnExit)
-        platform::shutDown(isWinPE);
-
-    delete window; // its destruction saves the settings
+    // Settings (saved as the window goes) and the log (written when it
+    // closed) are on disk before the power-off starts.
+    const bool powerOff = shutdownOnExit;
+    delete window;
     notifySystem = nullptr;
+    if (powerOff)
+        platform::shutDown(isWinPE);
     return exitstatus::forRun(burnWasRequested, loopResult);
 }

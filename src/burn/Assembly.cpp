@@ -17,10 +17,11 @@ using namespace assembly;
 
 bool cd_devices::assembleFileTree(QTreeWidgetItem *root)
 {
+    // stopRequested is cleared by the interface thread when the burn is
+    // started, so a Cancel pressed as the job starts is not lost.
     bool result = true;
-    stopRequested = false;
-    cancelled = false;
     lastErrorText.clear();
+    leftOutInAssembly = 0;
     DiscEngine_Destroy(&isoTree);
     DiscEngine_Destroy(&udfTree);
 
@@ -103,7 +104,10 @@ bool cd_devices::addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode parent,
         return false;
     }
     const QString source = sourcePathOf(file);
-    if (QFileInfo::exists(source)) {
+    if (const QString problem = sourceProblem(source); !problem.isEmpty()) {
+        log(2, problem);
+        ++leftOutInAssembly;
+    } else {
         char message[DISCENGINE_MESSAGE_SIZE] = {};
         int status = 0;
         DiscEngineNode node = nullptr;
@@ -120,8 +124,8 @@ bool cd_devices::addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode parent,
             log(2, tr("Cannot assembly ISO9660JolietFileTree"));
             return false;
         }
-    } else {
-        log(2, tr("File: %1 does not exist").arg(QDir::toNativeSeparators(source)));
+        if (const QString note = jolietNameNote(imagePath, file->text(ColumnName)); !note.isEmpty())
+            log(1, note);
     }
     countAssembled();
     return true;
@@ -149,6 +153,10 @@ bool cd_devices::addFolderToIsoTree(QTreeWidgetItem *folder, DiscEngineNode pare
         log(2, tr("Cannot assembly ISO9660JolietFileTree"));
         return false;
     }
+    if (const QString note = jolietNameNote(imagePath, folder->text(ColumnName)); !note.isEmpty())
+        log(1, note);
+    if (const std::optional<qint64> modified = modifiedSecondsOf(folder))
+        DiscEngine_ISO9660JolietFileTree_SetNodeTime(isoTree, node, *modified);
     countAssembled();
     bool result = true;
     for (int i = 0; i < folder->childCount(); ++i) {

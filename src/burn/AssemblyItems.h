@@ -2,7 +2,18 @@
 
 // What both assemblies (ISO9660 and UDF) read from a compilation item.
 
+#include "compilation/CompilationItem.h"
+#include "compilation/DirectoryListing.h"
 #include "compilation/ItemColumns.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cerrno>
+#include <optional>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QTreeWidgetItem>
@@ -18,6 +29,15 @@ inline QString shownImagePath(const QString &imagePath)
     return QDir::toNativeSeparators(imagePath.mid(2));
 }
 
+// The item's modification time in seconds since 1970: the source's for an
+// added file or folder, the creation time for one made in the program.
+inline std::optional<qint64> modifiedSecondsOf(const QTreeWidgetItem *item)
+{
+    if (const auto *compilationItem = dynamic_cast<const CompilationItem *>(item))
+        return compilationItem->itemData().modifiedMsecs / 1000;
+    return std::nullopt;
+}
+
 inline bool isFolderItem(const QTreeWidgetItem *item)
 {
     return item->text(ColumnType).toInt() == ItemTypeFolder;
@@ -29,6 +49,59 @@ inline QString sourcePathOf(const QTreeWidgetItem *item)
     QString path = item->text(ColumnPath) + QLatin1Char('/') + item->text(ColumnName);
     path.replace(QLatin1String("//"), QLatin1String("/"));
     return path;
+}
+
+// Joliet (the names Windows reads) holds 64 UCS-2 characters a name and no
+// character outside the Basic Multilingual Plane (emoji, rare CJK): the
+// log line telling what such a name becomes on the disc, or empty when
+// Joliet holds it as it is. Rock Ridge readers (Linux) still see the name
+// whole.
+inline QString jolietNameNote(const QString &imagePath, const QString &name)
+{
+    constexpr qsizetype kJolietMaxCharacters = 64;
+    auto tr = [](const char *text) { return QCoreApplication::translate("cd_devices", text); };
+    QString joliet = name;
+    bool replaced = false;
+    for (QChar &unit : joliet) {
+        if (unit.isSurrogate()) {
+            unit = QLatin1Char('_');
+            replaced = true;
+        }
+    }
+    const QString shown = shownImagePath(imagePath);
+    if (joliet.size() > kJolietMaxCharacters)
+        return tr("%1: the name is longer than the %2 characters Joliet holds; Windows shows it "
+                  "shortened")
+            .arg(shown)
+            .arg(kJolietMaxCharacters);
+    if (replaced)
+        return tr("%1: Joliet cannot hold some of its characters; Windows shows it as \"%2\"")
+            .arg(shown, joliet);
+    return QString();
+}
+
+// Why a file's source cannot go on the disc now, as the log line that leaves
+// it out; empty when it can. A pipe, socket or device is never opened (a
+// pipe would block the burn), and a file is opened once to prove it can be
+// read rather than failing halfway through a write-once disc.
+inline QString sourceProblem(const QString &source)
+{
+    auto tr = [](const char *text) { return QCoreApplication::translate("cd_devices", text); };
+    const QString shown = QDir::toNativeSeparators(source);
+    const DirectoryEntry entry = examinePath(source);
+    if (entry.kind == DirectoryEntry::Kind::Missing && !entry.isLink)
+        return tr("File: %1 does not exist").arg(shown);
+    if (entry.kind == DirectoryEntry::Kind::Folder)
+        return tr("Left out %1: it is a folder now, not a file").arg(shown);
+    if (entry.kind != DirectoryEntry::Kind::File)
+        return tr("Left out %1: %2").arg(shown, reasonLeftOut(entry));
+    const int descriptor = ::open(QFile::encodeName(source).constData(),
+                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return tr("Left out %1: it cannot be read (%2)")
+            .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+    ::close(descriptor);
+    return QString();
 }
 
 } // namespace assembly

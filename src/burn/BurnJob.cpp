@@ -101,11 +101,13 @@ void cd_devices::releaseDevice()
 bool cd_devices::cancelOperation()
 {
     std::lock_guard<std::mutex> lock(handleLock);
+    // Kept even with no recorder open (being opened, between erasing and
+    // reopening): the job stops at its next step.
+    stopRequested = true;
+    cancelled = true;
     if (!deviceHandle)
         return false;
     DiscEngine_CdvdVadiduGrabber_Cancel(deviceHandle);
-    stopRequested = true;
-    cancelled = true;
     return true;
 }
 
@@ -144,10 +146,14 @@ quint64 cd_devices::freeSpaceOf(DiscEngineHandle device)
 
 bool cd_devices::runBurnJob()
 {
-    stopRequested = false;
-    cancelled = false;
+    // stopRequested is cleared by the interface thread when the burn is
+    // started, never here: a Cancel pressed between the assembly and this
+    // job must stop it before the recorder is even opened.
     lastErrorText.clear();
-    bool ok = createDevice();
+    bool ok = true;
+    stopCheck(ok);
+    if (ok)
+        ok = createDevice();
     stopCheck(ok);
     Scratch s;
     auto failed = [&](const char *line) {
@@ -191,7 +197,14 @@ bool cd_devices::runBurnJob()
             log(0, tr("Erasing successfully completed"));
             releaseDevice();
             inspect(selectedDevice);
-            ok = createDevice();
+            stopCheck(ok);
+            if (ok)
+                ok = createDevice();
+            // The inspection probed speeds and left the last one in the
+            // drive: the user's choice is set again before writing.
+            writeSpeed = chosenWriteSpeed;
+            if (ok && setWriteSpeed(current))
+                log(0, tr("Write speed %1 KB/s").arg(writeSpeed));
         }
     }
     stopCheck(ok);
@@ -232,6 +245,9 @@ bool cd_devices::runBurnJob()
         else
             log(0, testMode ? tr("Writing successfully completed (Test Mode)")
                             : tr("Writing successfully completed"));
+        if (ok && !s.text().isEmpty())
+            log(0, s.text()); // where an image recorder put the image
+        s = Scratch{};
     }
     stopCheck(ok);
 
@@ -265,10 +281,15 @@ bool cd_devices::runBurnJob()
         log(0, tr("Ejecting disc"));
         if (DiscEngine_CdvdVadiduGrabber_Eject(deviceHandle, s.message, sizeof s.message, &s.status,
                                                s.sense)
-            != 0)
-            failed("Cannot eject disc");
-        else
+            == 0) {
             log(0, tr("Disc ejected"));
+        } else if (ok) {
+            // The disc is written (and verified, when asked): a tray that
+            // stays shut is worth a warning, not a failed burn and a re-burn.
+            log(1, tr("Cannot eject disc") + QStringLiteral(": ") + s.text());
+        } else {
+            failed("Cannot eject disc");
+        }
     }
     stopCheck(ok);
     releaseDevice();

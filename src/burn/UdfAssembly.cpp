@@ -46,9 +46,9 @@ bool cd_devices::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent,
     // A source that is gone or cannot be read is left out and said so now,
     // rather than failing the write halfway through a write-once disc.
     const QString source = sourcePathOf(item);
-    const QFileInfo facts(source);
-    if (!facts.exists() || !facts.isReadable()) {
-        log(2, tr("File: %1 does not exist").arg(QDir::toNativeSeparators(source)));
+    if (const QString problem = sourceProblem(source); !problem.isEmpty()) {
+        log(2, problem);
+        ++leftOutInAssembly;
         return true;
     }
     if (DiscEngine_UDF2_FileUnicodeCreate(&node, name.toStdU16String().c_str(),

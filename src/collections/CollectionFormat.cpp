@@ -29,6 +29,13 @@ bool fitsInLine(const QString &text)
     return !text.contains(QLatin1Char('\n'));
 }
 
+QString withCollectionSuffix(const QString &path)
+{
+    if (path.isEmpty() || path.endsWith(QLatin1String(".cdb"), Qt::CaseInsensitive))
+        return path;
+    return path + QLatin1String(".cdb");
+}
+
 Reader::Reader(QIODevice *device) : m_device(device) {}
 
 bool Reader::parseLine(const QByteArray &line, bool insideFolder, Event &event)
@@ -37,7 +44,7 @@ bool Reader::parseLine(const QByteArray &line, bool insideFolder, Event &event)
         return false;
     QByteArray body = line;
     if (body.endsWith('\n'))
-        body.chop(1);
+        body.chop(body.endsWith("\r\n") ? 2 : 1);
     if (insideFolder && body.startsWith(kEndTag)) {
         event = {Event::FolderEnd, QString()};
         return true;
@@ -55,12 +62,26 @@ bool Reader::parseLine(const QByteArray &line, bool insideFolder, Event &event)
     return false;
 }
 
+void Reader::skipRestOfLine()
+{
+    char byte = 0;
+    while (m_device->getChar(&byte) && byte != '\n') {
+    }
+}
+
 bool Reader::next(Event &event)
 {
     while (!m_device->atEnd()) {
-        const QByteArray line = m_device->readLine();
+        // readLine(n) keeps at most n - 1 bytes, so a line of the longest
+        // allowed length still arrives whole with its line feed.
+        const QByteArray line = m_device->readLine(kMaxLineBytes + 1);
         if (line.isEmpty() && !m_device->atEnd())
             break; // a read error ends the input like its end would
+        if (line.size() >= kMaxLineBytes && !line.endsWith('\n') && !m_device->atEnd()) {
+            skipRestOfLine();
+            event = {Event::LineTooLong, QString::fromUtf8(line.left(80))};
+            return true;
+        }
         if (!parseLine(line, m_depth > 0, event))
             continue;
         if (event.kind == Event::FolderStart)

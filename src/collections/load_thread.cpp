@@ -25,7 +25,9 @@ void load_thread::prepare(const QString &name, QTreeWidgetItem *targetItem)
 void load_thread::run()
 {
     beginBuilding();
+    loadedFolders.clear();
     const int result = load();
+    loadedFolders.clear();
     if (result == CannotRead && !stopRequested)
         discardBuilt();
     else
@@ -40,21 +42,19 @@ int load_thread::load()
         return CannotRead;
     collection::Reader reader(&file);
     collection::Event event;
-    std::vector<CompilationItem *> folders; // the open folders, innermost last
+    // The open folders, innermost last; null for a folder left out, whose
+    // contents are left out with it.
+    std::vector<CompilationItem *> folders;
+    qsizetype foldersLeftOut = 0;
     int outcome = Loaded;
     while (!stopRequested && reader.next(event)) {
         CompilationItem *parent = folders.empty() ? nullptr : folders.back();
         switch (event.kind) {
         case collection::Event::File:
-            if (QFileInfo::exists(event.text)) {
-                addFile(event.text, parent);
-            } else {
-                emit writeIntoLogView(
-                    1, tr("File not found %1").arg(QDir::toNativeSeparators(event.text)));
+            if (foldersLeftOut > 0 || !addFile(event.text, parent))
                 outcome = FilesMissing;
-            }
             break;
-        case collection::Event::FolderStart:
+        case collection::Event::FolderStart: {
             if (reader.depth() > kMaxDepth) {
                 emit writeIntoLogView(2, tr("%1 nests folders deeper than %2 levels, more than "
                                             "any disc can hold")
@@ -62,43 +62,94 @@ int load_thread::load()
                                              .arg(kMaxDepth));
                 return CannotRead;
             }
-            folders.push_back(addFolder(event.text, parent));
+            CompilationItem *folder = foldersLeftOut > 0 ? nullptr : addFolder(event.text, parent);
+            if (!folder) {
+                ++foldersLeftOut;
+                outcome = FilesMissing;
+            }
+            folders.push_back(folder);
             break;
+        }
         case collection::Event::FolderEnd:
-            if (!folders.empty())
+            if (!folders.empty()) {
+                if (!folders.back())
+                    --foldersLeftOut;
                 folders.pop_back();
+            }
+            break;
+        case collection::Event::LineTooLong:
+            leaveOut(event.text + QStringLiteral("…"),
+                     tr("the line is longer than any path this system allows"));
+            outcome = FilesMissing;
             break;
         }
     }
     return outcome;
 }
 
-void load_thread::addFile(const QString &path, CompilationItem *parent)
+void load_thread::leaveOut(const QString &path, const QString &reason)
+{
+    countLeftOutSource();
+    emit writeIntoLogView(2, tr("Left out %1: %2").arg(QDir::toNativeSeparators(path), reason));
+}
+
+bool load_thread::addFile(const QString &path, CompilationItem *parent)
 {
     report(path);
     const QFileInfo info(path);
     const DirectoryEntry entry = examinePath(info.absoluteFilePath());
+    if (entry.kind == DirectoryEntry::Kind::Missing && !entry.isLink) {
+        countLeftOutSource();
+        emit writeIntoLogView(1, tr("File not found %1").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    if (entry.kind == DirectoryEntry::Kind::Folder) {
+        // A collection names folders by "[D]" lines with their contents;
+        // taken as a file, this one would reach the disc empty.
+        leaveOut(path, tr("it is a folder, not a file"));
+        return false;
+    }
+    if (entry.kind != DirectoryEntry::Kind::File) {
+        leaveOut(path, reasonLeftOut(entry));
+        return false;
+    }
     CompilationItem::Data data;
     data.type = ItemTypeFile;
-    data.id = nextItemId;
     data.name = info.fileName();
     data.upperName = data.name.toUpper();
+    if (pendingRecords.findUpperName(data.upperName, -1, parentIdOf(parent)).found()) {
+        leaveOut(path, tr("an item named %1 is already in that folder").arg(data.name));
+        return false;
+    }
+    data.id = nextItemId;
     data.sourceDir = info.path();
     data.size = entry.size;
     data.modifiedMsecs = entry.modifiedMsecs;
     place(new CompilationItem(data), parent, data.upperName);
+    return true;
 }
 
 CompilationItem *load_thread::addFolder(const QString &name, CompilationItem *parent)
 {
     report(name);
+    const QString upperName = name.toUpper();
+    const qint64 parentId = parentIdOf(parent);
+    if (pendingRecords.findUpperName(upperName, -1, parentId).found()) {
+        const auto known = loadedFolders.constFind({parentId, upperName});
+        if (known != loadedFolders.constEnd())
+            return *known;
+        leaveOut(name, tr("a file of that name is already in that folder; the folder and its "
+                          "contents were left out"));
+        return nullptr;
+    }
     CompilationItem::Data data;
     data.type = ItemTypeFolder;
     data.id = nextItemId;
     data.name = name;
-    data.upperName = name.toUpper();
+    data.upperName = upperName;
     data.modifiedMsecs = QDateTime::currentMSecsSinceEpoch();
     auto *folder = new CompilationItem(data);
     place(folder, parent, data.upperName);
+    loadedFolders.insert({parentId, upperName}, folder);
     return folder;
 }

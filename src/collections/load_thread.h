@@ -2,14 +2,18 @@
 
 #include "compilation/ItemBuildingThread.h"
 
+#include <QHash>
 #include <QString>
+
+#include <utility>
 
 class CompilationItem;
 class QTreeWidgetItem;
 
 // Reads a collection file into detached items and records; the interface
-// thread attaches them in the completion slot. Files that no longer exist are
-// logged and left out. A stopped load discards everything it built.
+// thread attaches them in the completion slot. Files that no longer exist,
+// are not files, or would share a name with an item loaded before them are
+// logged, counted and left out. A stopped load discards everything it built.
 class load_thread : public ItemBuildingThread {
     Q_OBJECT
 public:
@@ -30,8 +34,15 @@ protected:
 
 private:
     int load();
-    void addFile(const QString &path, CompilationItem *parent);
+    // False when the file was left out (logged and counted).
+    bool addFile(const QString &path, CompilationItem *parent);
+    // The folder item for a "[D]" line: a later line naming a folder that
+    // already stands at that level continues it, so no two siblings share
+    // a name. Null when a file of that name is already there (logged).
     CompilationItem *addFolder(const QString &name, CompilationItem *parent);
+    void leaveOut(const QString &path, const QString &reason);
 
     QString fileName;
+    // The folders this run built, by (parent identifier, upper-cased name).
+    QHash<std::pair<qint64, QString>, CompilationItem *> loadedFolders;
 };

@@ -1,5 +1,7 @@
 #include "compilation/Compilation.h"
 
+#include <atomic>
+
 #include "compilation/ItemColumns.h"
 #include "compilation/SizeText.h"
 
@@ -18,6 +20,25 @@ QString trCompilation(const char *text)
     return QCoreApplication::translate("qorvPellandraClass", text);
 }
 } // namespace
+
+namespace {
+std::atomic<int> leftOutCount{0};
+}
+
+int leftOutSources()
+{
+    return leftOutCount;
+}
+
+void countLeftOutSource()
+{
+    ++leftOutCount;
+}
+
+void resetLeftOutSources()
+{
+    leftOutCount = 0;
+}
 
 qint64 takeNextItemId()
 {

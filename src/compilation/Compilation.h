@@ -19,6 +19,14 @@ extern qint64 nextItemId;
 // The sum of all records' sizes, as of the last updateTotals().
 extern qint64 compilationTotalSize;
 
+// Sources the user asked for that could not join the compilation (missing,
+// unreadable, pipes and devices, undecodable names), counted since the
+// compilation was last empty: a burn that succeeds without them says so, and
+// an unattended one ends with its own exit status. Any thread may count.
+int leftOutSources();
+void countLeftOutSource();
+void resetLeftOutSources();
+
 // Takes the next identifier.
 qint64 takeNextItemId();
 

@@ -1,6 +1,9 @@
 #include "compilation/DirectoryListing.h"
 
+#include <QCoreApplication>
 #include <QFile>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <cstring>
@@ -16,29 +19,35 @@ qint64 msecsOf(const struct timespec &time)
     return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
 }
 
-// Fills kind, size, time and identity from lstat (and stat for a link's target).
+// Fills kind, size, time and identity; a symbolic link is followed, so a
+// link to a folder lists as that folder (the add's loop guard works on the
+// target's identity) and a link to a file gives that file's data.
 bool describe(int dirFd, const char *name, DirectoryEntry &entry)
 {
     struct stat own {};
     if (fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
-    entry.device = own.st_dev;
-    entry.inode = own.st_ino;
-    entry.modifiedMsecs = msecsOf(own.st_mtim);
-    if (S_ISLNK(own.st_mode)) {
-        entry.kind = DirectoryEntry::Kind::File;
-        struct stat target {};
-        if (fstatat(dirFd, name, &target, 0) == 0 && S_ISREG(target.st_mode)) {
-            entry.size = target.st_size;
-            entry.modifiedMsecs = msecsOf(target.st_mtim);
-        }
-    } else if (S_ISDIR(own.st_mode)) {
+    entry.isLink = S_ISLNK(own.st_mode);
+    struct stat facts = own;
+    if (entry.isLink && fstatat(dirFd, name, &facts, 0) != 0) {
+        entry.kind = DirectoryEntry::Kind::Missing;
+        entry.device = own.st_dev;
+        entry.inode = own.st_ino;
+        entry.modifiedMsecs = msecsOf(own.st_mtim);
+        entry.mode = own.st_mode;
+        return true;
+    }
+    entry.device = facts.st_dev;
+    entry.inode = facts.st_ino;
+    entry.modifiedMsecs = msecsOf(facts.st_mtim);
+    entry.mode = facts.st_mode;
+    if (S_ISDIR(facts.st_mode)) {
         entry.kind = DirectoryEntry::Kind::Folder;
-    } else if (S_ISREG(own.st_mode)) {
+    } else if (S_ISREG(facts.st_mode)) {
         entry.kind = DirectoryEntry::Kind::File;
-        entry.size = own.st_size;
+        entry.size = facts.st_size;
     } else {
-        entry.kind = DirectoryEntry::Kind::Other;
+        entry.kind = DirectoryEntry::Kind::Special;
     }
     return true;
 }
@@ -87,19 +96,35 @@ DirectoryEntry examinePath(const QString &path)
     entry.name = path;
     entry.printableName = path;
     if (!describe(AT_FDCWD, encoded.constData(), entry))
-        entry.kind = DirectoryEntry::Kind::Other;
+        entry.kind = DirectoryEntry::Kind::Missing;
     return entry;
 }
 
-bool listDirectory(const QString &path, std::vector<DirectoryEntry> &entries)
+QString reasonLeftOut(const DirectoryEntry &entry)
+{
+    auto tr = [](const char *text) { return QCoreApplication::translate("DirectoryListing", text); };
+    if (entry.kind == DirectoryEntry::Kind::Missing)
+        return entry.isLink ? tr("its link points to nothing (or round in a loop)")
+                            : tr("it does not exist");
+    if (S_ISFIFO(entry.mode))
+        return tr("it is a named pipe, not a file");
+    if (S_ISSOCK(entry.mode))
+        return tr("it is a socket, not a file");
+    if (S_ISCHR(entry.mode) || S_ISBLK(entry.mode))
+        return tr("it is a device, not a file");
+    return tr("it is neither a file nor a folder");
+}
+
+bool listDirectory(const QString &path, std::vector<DirectoryEntry> &entries, QString *error)
 {
     entries.clear();
     const int dirFd = open(QFile::encodeName(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd < 0)
-        return false;
-    DIR *dir = fdopendir(dirFd);
+    DIR *dir = dirFd < 0 ? nullptr : fdopendir(dirFd);
     if (!dir) {
-        close(dirFd);
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+        if (dirFd >= 0)
+            close(dirFd);
         return false;
     }
     while (const dirent *item = readdir(dir)) {

@@ -45,12 +45,13 @@ void additem_thread::addInputPath(QString path)
     const bool contentsOnly = path.endsWith(QLatin1Char('*'));
     if (contentsOnly)
         path.chop(1);
-    const QFileInfo info(path);
-    const QString absolute = info.absoluteFilePath();
+    // The name comes from the cleaned absolute path: "photos/" (tab
+    // completion) is "photos", "." is the current folder's own name.
+    const QString absolute = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
     report(absolute, true);
 
     DirectoryEntry entry = examinePath(absolute);
-    entry.name = info.fileName();
+    entry.name = QFileInfo(absolute).fileName();
     const QString sourceDir = QFileInfo(absolute).path();
     if (entry.kind == DirectoryEntry::Kind::File) {
         addEntry(entry, sourceDir, nullptr);
@@ -58,15 +59,21 @@ void additem_thread::addInputPath(QString path)
         if (contentsOnly) {
             addFolderContents(absolute, nullptr);
         } else {
-            // A file-system root has no name of its own.
-            const QString shown = entry.name.isEmpty()
-                ? QStringLiteral("Local disk (%1)").arg(path.left(1))
-                : QString();
+            // The file-system root has no name of its own; it gets one a
+            // disc can hold.
+            const QString shown = entry.name.isEmpty() ? QStringLiteral("Local disk") : QString();
             if (CompilationItem *folder = addEntry(entry, sourceDir, nullptr, shown))
                 addFolderContents(absolute, folder);
         }
+    } else {
+        leaveOut(absolute, reasonLeftOut(entry));
     }
-    // Anything else (gone, a device, a pipe) is skipped without a word.
+}
+
+void additem_thread::leaveOut(const QString &path, const QString &reason)
+{
+    countLeftOutSource();
+    emit writeIntoLogView(2, tr("Left out %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }
 
 bool additem_thread::clashes(const QString &upperName, qint64 parentId, bool parentIsNew)
@@ -104,26 +111,39 @@ CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QSt
     return item;
 }
 
-void additem_thread::addFolderContents(const QString &folderPath, CompilationItem *parent)
+bool additem_thread::loopsBack(const QString &folderPath)
 {
     const DirectoryEntry self = examinePath(folderPath);
-    const std::pair<quint64, quint64> identity{self.device, self.inode};
-    if (foldersOnPath.contains(identity)) {
-        emit writeIntoLogView(1, tr("Skipped %1: the folder is inside itself (through a link or a "
-                                    "mount), so its contents are already on the way")
-                                     .arg(QDir::toNativeSeparators(folderPath)));
+    if (!foldersOnPath.contains({self.device, self.inode}))
+        return false;
+    emit writeIntoLogView(1, tr("Skipped %1: the folder is inside itself (through a link or a "
+                                "mount), so its contents are already on the way")
+                                 .arg(QDir::toNativeSeparators(folderPath)));
+    return true;
+}
+
+void additem_thread::addFolderContents(const QString &folderPath, CompilationItem *parent)
+{
+    if (loopsBack(folderPath))
         return;
-    }
+    const DirectoryEntry self = examinePath(folderPath);
+    const std::pair<quint64, quint64> identity{self.device, self.inode};
     foldersOnPath.insert(identity);
 
     std::vector<DirectoryEntry> entries;
-    listDirectory(folderPath, entries); // an unreadable folder adds nothing
+    QString listingError;
+    if (!listDirectory(folderPath, entries, &listingError)) {
+        // The folder itself stays (it may get other content); what it holds
+        // cannot be read, and the user must hear of it.
+        leaveOut(folderPath, tr("its contents cannot be read (%1)").arg(listingError));
+    }
     for (const DirectoryEntry &entry : entries) {
         if (stopRequested)
             break;
         if (reportDue())
             report(childPath(folderPath, entry.name));
         if (!entry.nameIsValid) {
+            countLeftOutSource();
             emit writeIntoLogView(
                 1, tr("Skipped %1: its name is not valid in this system's character encoding")
                        .arg(QDir::toNativeSeparators(childPath(folderPath, entry.printableName))));
@@ -132,8 +152,15 @@ void additem_thread::addFolderContents(const QString &folderPath, CompilationIte
         if (entry.kind == DirectoryEntry::Kind::File) {
             addEntry(entry, folderPath, parent);
         } else if (entry.kind == DirectoryEntry::Kind::Folder) {
+            // A link back to a folder on the way gets no item at all, not
+            // an empty folder on the disc.
+            const QString path = childPath(folderPath, entry.name);
+            if (loopsBack(path))
+                continue;
             if (CompilationItem *folder = addEntry(entry, folderPath, parent))
-                addFolderContents(childPath(folderPath, entry.name), folder);
+                addFolderContents(path, folder);
+        } else {
+            leaveOut(childPath(folderPath, entry.name), reasonLeftOut(entry));
         }
     }
     foldersOnPath.remove(identity);

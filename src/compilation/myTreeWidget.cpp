@@ -71,11 +71,15 @@ QTreeWidgetItem *myTreeWidget::dropTargetAt(const QPoint &position) const
     return item;
 }
 
-QStringList myTreeWidget::pathsOfUrls(const QList<QUrl> &urls)
+QStringList myTreeWidget::pathsOfUrls(const QList<QUrl> &urls, QStringList *ignored)
 {
     QStringList paths;
-    for (const QUrl &url : urls)
-        paths.append(url.isLocalFile() ? url.toLocalFile() : url.path());
+    for (const QUrl &url : urls) {
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+        else if (ignored)
+            ignored->append(url.toDisplayString());
+    }
     return paths;
 }
 
@@ -121,7 +125,10 @@ void myTreeWidget::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     QTreeWidgetItem *target = dropTargetAt(event->position().toPoint());
     clearHighlight();
-    droppedPaths = pathsOfUrls(event->mimeData()->urls());
+    QStringList ignored;
+    droppedPaths = pathsOfUrls(event->mimeData()->urls(), &ignored);
+    if (!ignored.isEmpty())
+        emit nonLocalLinksIgnored(ignored);
     if (!droppedPaths.isEmpty())
         emit hasItemsToCopy(target);
 }

@@ -21,8 +21,10 @@ public:
     // The item that receives a drop at `position`: the item there, its
     // folder when it is a file, the root over empty space.
     QTreeWidgetItem *dropTargetAt(const QPoint &position) const;
-    // Local paths of dropped URLs, in the drop's order.
-    static QStringList pathsOfUrls(const QList<QUrl> &urls);
+    // Local paths of dropped URLs, in the drop's order. Only "file:" URLs
+    // are local files: a browser link such as https://host/etc/passwd must
+    // never add the local /etc/passwd. The others go to `ignored`.
+    static QStringList pathsOfUrls(const QList<QUrl> &urls, QStringList *ignored = nullptr);
 
     QTreeWidgetItem *highlighted() const { return highlightedItem; }
 
@@ -31,6 +33,8 @@ public:
 
 signals:
     void hasItemsToCopy(QTreeWidgetItem *target);
+    // Dropped links that are not local files, left out.
+    void nonLocalLinksIgnored(QStringList links);
 
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override;

@@ -24,6 +24,22 @@ bool isRewritable(int code)
     }
 }
 
+bool isWritable(int code)
+{
+    switch (code) {
+    case 0: case 1: case 4: case 10: case 14: case 17: case 20: return false;
+    default: return code > 0 && code <= 22;
+    }
+}
+
+bool isOverwritable(int code)
+{
+    switch (code) {
+    case 6: case 7: case 9: case 19: return true;
+    default: return false;
+    }
+}
+
 bool isTestWritable(int code)
 {
     switch (code) {

@@ -15,6 +15,11 @@ constexpr int kNoMedium = 14;
 QString discTypeName(int code);
 // Media the Erase option may be used on.
 bool isRewritable(int code);
+// A medium a recorder can write on (not read-only, unknown or absent).
+bool isWritable(int code);
+// Random-writable media without sessions (DVD-RAM, DVD-RW in restricted
+// overwrite, DVD+RW, BD-RE): a new image must start at their first sector.
+bool isOverwritable(int code);
 // Media the test-write option may be used on.
 bool isTestWritable(int code);
 

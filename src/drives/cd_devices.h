@@ -24,6 +24,7 @@ public:
     // job starts and only read by it.
     int selectedDevice = 0;
     quint32 writeSpeed = 0;   // in: chosen (KB/s); out: what the drive reports
+    quint32 chosenWriteSpeed = 0; // the user's choice, set again after an erase
     bool erase = false;
     bool eject = false;
     bool finalize = true;
@@ -42,6 +43,9 @@ public:
     std::mutex handleLock;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> cancelled{false};
+    // Sources the last assembly left out (gone, unreadable, not a file),
+    // each logged with its reason.
+    int leftOutInAssembly = 0;
 
     // The scan job: finds the recorders of transportCode and inspects each;
     // a recorder that cannot be inspected is left out.

@@ -59,11 +59,20 @@ engine::ImageTree *imageForJob(DiscEngineHandle tree, DiscEngineHandle device)
 bool startsWhereTheImageWants(engine::Recorder &recorder, const engine::ImageTree &image,
                               QString &error)
 {
-    if (!image.startsTheDisc())
-        return true;
     quint32 next = 0;
     quint8 flags = 0;
-    if (recorder.trackInformation(next, flags, error) && next == 0)
+    const bool known = recorder.trackInformation(next, flags, error);
+    if (!known && !recorder.isBlank()) {
+        // Writing at a guessed address would overwrite the sessions already
+        // on the disc and still verify well.
+        error = QCoreApplication::translate("DiscEngine",
+                                            "The recorder cannot tell where the free space on this "
+                                            "disc starts (%1), and the disc holds data: nothing was "
+                                            "written. Erase it or insert a blank disc")
+                    .arg(error);
+        return false;
+    }
+    if (!image.startsTheDisc() || !known || next == 0)
         return true;
     error = QCoreApplication::translate("DiscEngine",
                                         "A UDF disc is written in one piece from its first sector, "
@@ -80,6 +89,7 @@ int runJob(DiscEngineHandle device, char *message, int messageSize, Job job)
     QString error = noRecorderText();
     if (!recorder || !job(*recorder, error))
         return fail(message, messageSize, error);
+    engine::writeMessage(message, messageSize, recorder->takeNote());
     return 0;
 }
 
@@ -390,6 +400,16 @@ int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, i
     return 0;
 }
 
+int DiscEngine_ISO9660JolietFileTree_SetNodeTime(DiscEngineHandle tree, DiscEngineNode node,
+                                                 std::int64_t seconds)
+{
+    engine::IsoTree *isoTree = treeOf(tree);
+    if (!isoTree || !node)
+        return -1;
+    isoTree->setTime(node, seconds);
+    return 0;
+}
+
 int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *message,
                                                 int messageSize, int *, std::uint32_t startAddress,
                                                 int, int, const char *label, const char *maker,
@@ -398,6 +418,13 @@ int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *mes
     engine::IsoTree *isoTree = treeOf(tree);
     if (!isoTree)
         return fail(message, messageSize, notBuiltText());
+    const engine::EngineState &engineState = engine::state();
+    const int recorder = engineState.jobVirtualRecorder;
+    if (recorder >= 0 && recorder < engineState.virtualDrives.size()) {
+        if (const auto failure = engine::VirtualRecorder::injectedFailure(
+                engineState.virtualDrives.at(recorder), "BuildImage"))
+            return fail(message, messageSize, *failure);
+    }
     QString error;
     if (isoTree->build(startAddress, QByteArray(label ? label : ""), QByteArray(maker ? maker : ""),
                        QByteArray(product ? product : ""), error)

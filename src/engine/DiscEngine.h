@@ -197,6 +197,10 @@ int DiscEngine_CdvdVadiduGrabber_Cancel(DiscEngineHandle device);
 
 // ---------------------------------------------------------------- ISO9660 + Joliet
 
+// The recorder jobs below (TestUnitReady to Eject) return 0 on success and
+// may then leave a line for the log in the message buffer (an image
+// recorder says where it put the image); the buffer is empty otherwise.
+
 // Creates an empty tree into *tree. The callback receives progress (12, 36)
 // and name records (3). The four trailing values are 1.
 int DiscEngine_ISO9660JolietFileTree_Create(DiscEngineHandle *tree, char *message, int messageSize,
@@ -213,6 +217,13 @@ DiscEngineNode DiscEngine_ISO9660JolietFileTree_GetRoot(DiscEngineHandle tree);
 int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, int messageSize,
                                          int *status, const char *sourcePath, const char *name,
                                          int flags, DiscEngineNode *parent, DiscEngineNode *node);
+
+// Gives a node of `tree` the modification time `seconds` (since 1970, UTC),
+// also as its access and change time, so that the disc keeps a folder's
+// time and the same sources give the same bytes. 0, or -1 for a null tree
+// or node.
+int DiscEngine_ISO9660JolietFileTree_SetNodeTime(DiscEngineHandle tree, DiscEngineNode node,
+                                                 std::int64_t seconds);
 
 // Lays the image out for `startAddress` with the volume `label` (UTF-8), the
 // publisher `maker` and the preparer `product`. A tree can be built once;

@@ -15,6 +15,9 @@ struct EngineState {
     QList<VirtualDriveSpec> virtualDrives;
     QList<VirtualDriveState> virtualState;   // beside virtualDrives, one each
     QStringList startupWarnings;             // not yet shown to the user
+    // The virtual recorder last opened for a job (not a probe), -1 for none;
+    // its "BuildImage" failure injection applies to the next image build.
+    int jobVirtualRecorder = -1;
 };
 
 EngineState &state();

@@ -27,6 +27,8 @@ public:
     // True for images whose structures are found only from the disc's first
     // sector; they cannot be appended behind other sessions.
     virtual bool startsTheDisc() const { return false; }
+    // The volume label, as the image holds it.
+    virtual QString label() const { return {}; }
 
     // Streams the image to `sink` in pieces of whole 2048-byte blocks (which
     // answers false to stop); progress goes to the tree's callback. False on

@@ -59,10 +59,14 @@ QString tr(const char *text)
 int openFile(IsoStream *stream)
 {
     FileData &file = dataOf(stream);
-    file.descriptor = ::open(file.path.constData(), O_RDONLY | O_CLOEXEC);
+    // A source replaced by a pipe or device since it was added must not
+    // block the write (O_NONBLOCK) nor be read (the type check).
+    file.descriptor = ::open(file.path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
     if (file.descriptor < 0 || ::fstat(file.descriptor, &facts) != 0)
         return fail(file, QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(facts.st_mode))
+        return fail(file, tr("not a regular file any more"));
     if (facts.st_size != file.size)
         return fail(file, tr("the file changed size after it was added (%1 bytes then, %2 now)")
                               .arg(file.size)

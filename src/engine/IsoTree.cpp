@@ -51,6 +51,8 @@ IsoTree::IsoTree(DiscEngineCallback callback, void *context) : ImageTree(callbac
     // place on a data disc.
     iso_tree_set_follow_symlinks(m_image, 1);
     iso_tree_set_ignore_special(m_image, 1);
+    // The root folder has no source: it takes the burn time.
+    setTime(root(), m_timestamp);
 }
 
 IsoTree::~IsoTree()
@@ -62,6 +64,14 @@ IsoTree::~IsoTree()
 void *IsoTree::root() const
 {
     return m_image ? iso_image_get_root(m_image) : nullptr;
+}
+
+void IsoTree::setTime(void *node, std::int64_t seconds)
+{
+    auto *isoNode = static_cast<IsoNode *>(node);
+    iso_node_set_mtime(isoNode, time_t(seconds));
+    iso_node_set_atime(isoNode, time_t(seconds));
+    iso_node_set_ctime(isoNode, time_t(seconds));
 }
 
 int IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
@@ -112,9 +122,11 @@ int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArr
     iso_node_set_permissions(added, facts.st_mode & 07777);
     iso_node_set_uid(added, facts.st_uid);
     iso_node_set_gid(added, facts.st_gid);
-    iso_node_set_mtime(added, facts.st_mtime);
-    iso_node_set_atime(added, facts.st_atime);
-    iso_node_set_ctime(added, facts.st_ctime);
+    // Only the modification time is the file's own: reading it (for this
+    // very image) changes its access time, and its change time follows
+    // renames, so both take the modification time and the same sources
+    // give the same image.
+    setTime(added, facts.st_mtime);
     *node = file;
     return 0;
 }
@@ -133,6 +145,7 @@ int IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const QB
         return -1;
     }
     iso_image_set_volume_id(m_image, label.constData());
+    m_label = QString::fromUtf8(label);
     iso_image_set_publisher_id(m_image, publisher.constData());
     iso_image_set_data_preparer_id(m_image, preparer.constData());
 
@@ -175,11 +188,13 @@ int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const
     iso_write_opts_set_rrip_version_1_10(options, 1);
     iso_write_opts_set_allow_deep_paths(options, 1);
     iso_write_opts_set_ms_block(options, m_start);
-    // Fixed time stamps: every pass over the tree gives the same bytes, which
-    // is what verification compares against.
+    // Files and folders keep the times set on their nodes (the sources'
+    // modification times); the volume's own times are the burn time. Both
+    // are fixed once the tree is built, so every pass over it gives the same
+    // bytes, which is what verification compares against.
     const time_t when = time_t(m_timestamp);
     iso_write_opts_set_pvd_times(options, when, when, 0, 0, const_cast<char *>(""));
-    iso_write_opts_set_replace_timestamps(options, 2);
+    iso_write_opts_set_replace_timestamps(options, 0);
     iso_write_opts_set_default_timestamp(options, when);
     iso_write_opts_set_always_gmt(options, 1);
     // A pass that only measures is cancelled at once; a real one must not

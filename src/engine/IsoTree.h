@@ -25,6 +25,9 @@ public:
 
     bool isValid() const { return m_image != nullptr; }
     void *root() const;
+    QString label() const override { return m_label; }
+    // Modification, access and change time of a node.
+    void setTime(void *node, std::int64_t seconds);
     // Adds a file from `sourcePath` (named as the source) or, with
     // `sourcePath` empty, a folder called `name`, below `parent`.
     int add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
@@ -49,6 +52,7 @@ private:
 
     Iso_Image *m_image = nullptr;
     bool m_built = false;
+    QString m_label;
     std::int64_t m_timestamp = 0;
     qint64 m_size = 0;
     std::uint32_t m_start = 0;

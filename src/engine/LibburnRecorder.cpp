@@ -59,6 +59,8 @@ public:
         return quint64(bytes);
     }
 
+    bool isBlank() override { return burn::burn_disc_get_status(drive()) == burn::BURN_DISC_BLANK; }
+
     bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) override
     {
         burn::burn_write_opts *options = burn::burn_write_opts_new(drive());
@@ -178,11 +180,16 @@ public:
     {
         if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error))
             return false;
+        if (!refusesMedium(tree, error))
+            return false;
         if (!libburnWriteTree(m_info->drive, tree, testWrite, qint64(tree.startAddress()) * 2048,
                               cancel, error))
             return false;
-        if (!testWrite)
+        if (!testWrite) {
+            if (!cutAfter(tree, error))
+                return false;
             wrote(tree);
+        }
         return true;
     }
 
@@ -200,7 +207,7 @@ private:
 
 } // namespace
 
-std::unique_ptr<Recorder> openStdioRecorder(VirtualDriveSpec &spec, VirtualDriveState &driveState,
+std::unique_ptr<VirtualRecorder> openStdioRecorder(VirtualDriveSpec &spec, VirtualDriveState &driveState,
                                             QString &error)
 {
     if (!state().libburnReady) {

@@ -13,7 +13,7 @@ std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, QString &error);
 
 // A virtual recorder whose image file is written through libburn's own
 // write path (a "stdio:" pseudo-drive); its medium is the one described.
-std::unique_ptr<Recorder> openStdioRecorder(VirtualDriveSpec &spec, VirtualDriveState &state,
+std::unique_ptr<VirtualRecorder> openStdioRecorder(VirtualDriveSpec &spec, VirtualDriveState &state,
                                             QString &error);
 
 // The disc type code of a libburn media profile (no medium: 14).

@@ -59,7 +59,7 @@ std::optional<RecorderId> recorderAt(unsigned char, unsigned char bus, unsigned 
     return RecorderId{bus ? RecorderId::Kind::Virtual : RecorderId::Kind::Real, index};
 }
 
-std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool, QString &error)
+std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool probe, QString &error)
 {
     if (id.kind == RecorderId::Kind::Real)
         return openLibburnRecorder(id.index, error);
@@ -73,9 +73,22 @@ std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool, QString &erro
         error = *failure;
         return nullptr;
     }
-    if (spec.backend == VirtualDriveSpec::Backend::Libburn)
-        return openStdioRecorder(spec, engineState.virtualState[id.index], error);
-    return std::make_unique<VirtualRecorder>(spec, engineState.virtualState[id.index]);
+    // A job holds the image exclusively, as the kernel does a real drive:
+    // two programs writing one image would both "succeed" with mixed content.
+    std::unique_ptr<ImageLock> lock;
+    if (!probe) {
+        lock = ImageLock::take(spec.imagePath, error);
+        if (!lock)
+            return nullptr;
+        engineState.jobVirtualRecorder = id.index;
+    }
+    std::unique_ptr<VirtualRecorder> recorder =
+        spec.backend == VirtualDriveSpec::Backend::Libburn
+        ? openStdioRecorder(spec, engineState.virtualState[id.index], error)
+        : std::make_unique<VirtualRecorder>(spec, engineState.virtualState[id.index]);
+    if (recorder)
+        recorder->holdLock(std::move(lock));
+    return recorder;
 }
 
 } // namespace engine

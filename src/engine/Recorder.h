@@ -34,6 +34,8 @@ public:
     virtual DeviceInformation information() const = 0;
     virtual int discType() = 0;
     virtual std::optional<quint64> freeSpace() = 0;
+    // Nothing has been written on the inserted medium.
+    virtual bool isBlank() = 0;
     // Start address (LBA) of the next writable track and the flag byte.
     virtual bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) = 0;
     // Current read, maximum read, current write, maximum write (KB/s).
@@ -53,6 +55,8 @@ public:
     virtual bool verifyTree(ImageTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
                             QString &error) = 0;
     virtual bool eject(QString &error) = 0;
+    // A line for the log after a job that went well; empty for most.
+    virtual QString takeNote() { return {}; }
 };
 
 // Recorders reachable through a transport (1 ASPI, 2 SPTI, 3 SPTD), in a

@@ -34,6 +34,7 @@ public:
     bool isBuilt() const override { return true; }
     qint64 size() const override { return qint64(m_volume->sizeInBytes()); }
     std::uint32_t startAddress() const override { return 0; }
+    QString label() const override { return QString::fromStdU16String(m_volume->options().label); }
     bool startsTheDisc() const override { return true; }
 
     bool stream(const Sink &sink, QString &error) override;

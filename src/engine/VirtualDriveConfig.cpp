@@ -121,10 +121,18 @@ VirtualDriveSpec readDrive(const QJsonObject &object, const QDir &baseDir)
             drive.writeSpeeds.append(static_cast<quint32>(speed));
         std::sort(drive.writeSpeeds.begin(), drive.writeSpeeds.end());
     }
+    const QString folder = readText(object, "imageFolder", QString());
     const QString image = readText(object, "image", QString());
-    if (image.isEmpty())
-        throw ConfigError(tr("\"image\" must name the image file to write"));
-    drive.imagePath = QDir::cleanPath(baseDir.absoluteFilePath(image));
+    if (image.isEmpty() && folder.isEmpty())
+        throw ConfigError(tr("\"image\" must name the image file to write "
+                             "(or \"imageFolder\" the folder of images)"));
+    if (!folder.isEmpty()) {
+        drive.imageFolder = QDir::cleanPath(baseDir.absoluteFilePath(folder));
+        // Where the next image goes until a burn names it; a job locks it.
+        drive.imagePath = drive.imageFolder + QStringLiteral("/.pellandra-recorder.lock");
+    } else {
+        drive.imagePath = QDir::cleanPath(baseDir.absoluteFilePath(image));
+    }
     drive.bytesPerSecond = readInteger(object, "bytesPerSecond", 0, 0, maxBytes);
     drive.failures = readFailures(object);
     return drive;
@@ -182,6 +190,10 @@ VirtualDriveConfig parseVirtualDriveConfig(const QByteArray &json, const QString
 
 VirtualDriveConfig loadVirtualDriveConfig(const QString &path)
 {
+    // A device or pipe named here (/dev/zero) would be read without end.
+    const QFileInfo facts(path);
+    if (facts.exists() && !facts.isFile())
+        return rejected(path, tr("it is not a regular file"));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return rejected(path, tr("cannot read the file (%1)").arg(file.errorString()));

@@ -22,6 +22,10 @@ struct VirtualDriveSpec {
     quint32 maxWriteSpeed = 0;         // KB/s
     QList<quint32> writeSpeeds;        // KB/s, ascending; empty: any speed up to the maximum
     QString imagePath;                 // absolute
+    // An image writer rather than a disc: each burn writes a new file in
+    // this folder (absolute), named after the disc label, and the disc is
+    // blank again afterwards. Empty for a recorder with one image.
+    QString imageFolder;
     qint64 bytesPerSecond = 0;         // > 0 throttles writing
     QMap<QString, QString> failures;   // operation short name -> error text
 };

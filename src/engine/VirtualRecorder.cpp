@@ -90,6 +90,12 @@ bool VirtualRecorder::setSpeeds(quint32, quint32 writeSpeed, QString &error)
 #include <QFileInfo>
 #include <QThread>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace engine {
 namespace {
 
@@ -105,15 +111,17 @@ QString cancelledText()
 
 constexpr qint64 kThrottleStep = 16 * 2048;
 
-// Keeps writing at `bytesPerSecond` (no limit when 0).
-void throttle(qint64 bytesPerSecond, qint64 bytesDone, const QElapsedTimer &clock)
+// Keeps writing at `bytesPerSecond` (no limit when 0), however slow; the
+// wait is cut into short naps so that a cancel still stops it at once.
+void throttle(qint64 bytesPerSecond, qint64 bytesDone, const QElapsedTimer &clock,
+              const std::atomic<bool> &cancel)
 {
     if (bytesPerSecond <= 0)
         return;
     const qint64 dueMs = bytesDone * 1000 / bytesPerSecond;
-    const qint64 aheadMs = dueMs - clock.elapsed();
-    if (aheadMs > 0)
-        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(aheadMs, 200)));
+    for (qint64 aheadMs = dueMs - clock.elapsed(); aheadMs > 0 && !cancel;
+         aheadMs = dueMs - clock.elapsed())
+        QThread::msleep(static_cast<unsigned long>(qMin<qint64>(aheadMs, 50)));
 }
 
 } // namespace
@@ -168,10 +176,13 @@ void VirtualRecorder::wrote(const ImageTree &tree)
 bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                                 QString &error)
 {
-    if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error))
+    if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error) || !refusesMedium(tree, error))
         return false;
     const qint64 offset = qint64(tree.startAddress()) * 2048;
-    QFile image(m_spec.imagePath);
+    const QString target = m_spec.imageFolder.isEmpty() || testWrite
+        ? m_spec.imagePath
+        : freshImageName(m_spec.imageFolder, tree.label());
+    QFile image(target);
     if (!testWrite) {
         QDir().mkpath(QFileInfo(image).absolutePath());
         if (!image.open(QIODevice::ReadWrite) || !image.seek(offset)) {
@@ -195,7 +206,7 @@ bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atom
                                                                         image.errorString());
                     return false;
                 }
-                throttle(m_spec.bytesPerSecond, done + at + step, clock);
+                throttle(m_spec.bytesPerSecond, done + at + step, clock, cancel);
                 if (m_spec.bytesPerSecond <= 0)
                     break;
             }
@@ -210,25 +221,102 @@ bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atom
         return false;
     }
     if (!testWrite) {
-        // A write from the first sector replaces the whole disc: nothing of
-        // an earlier, longer image may trail behind the new one.
-        if (offset == 0 && image.size() > tree.size())
-            image.resize(tree.size());
         if (!image.flush()) {
             error = tr("Cannot write the image %1: %2").arg(m_spec.imagePath, image.errorString());
             return false;
         }
+        image.close();
+        if (!m_spec.imageFolder.isEmpty()) {
+            // An image writer keeps every image and starts the next burn blank.
+            m_state.lastImage = target;
+            note = tr("Image written to %1").arg(target);
+            return true;
+        }
+        if (!cutAfter(tree, error))
+            return false;
         wrote(tree);
     }
     return true;
+}
+
+QString VirtualRecorder::freshImageName(const QString &folder, const QString &label)
+{
+    QString base = label.trimmed();
+    base.replace(QLatin1Char('/'), QLatin1Char('_'));
+    if (base.isEmpty() || base.startsWith(QLatin1Char('.')))
+        base = QStringLiteral("Disc") + base;
+    QString name = folder + QLatin1Char('/') + base + QStringLiteral(".iso");
+    for (int number = 2; QFileInfo::exists(name); ++number)
+        name = QStringLiteral("%1/%2 (%3).iso").arg(folder, base).arg(number);
+    return name;
+}
+
+bool VirtualRecorder::refusesMedium(const ImageTree &tree, QString &error)
+{
+    const int type = discType();
+    if (!media::isWritable(type)) {
+        error = tr("The %1 in the recorder cannot be written").arg(media::discTypeName(type));
+        return false;
+    }
+    if (media::isOverwritable(type) && tree.startAddress() > 0) {
+        error = tr("This %1 already holds data, and a new session behind it would not be seen: "
+                   "choose Erase Media to overwrite it")
+                    .arg(media::discTypeName(type));
+        return false;
+    }
+    return true;
+}
+
+bool VirtualRecorder::cutAfter(const ImageTree &tree, QString &error) const
+{
+    if (tree.startAddress() != 0)
+        return true;
+    QFile image(m_spec.imagePath);
+    if (image.size() > tree.size() && !image.resize(tree.size())) {
+        error = tr("Cannot write the image %1: %2").arg(m_spec.imagePath, image.errorString());
+        return false;
+    }
+    return true;
+}
+
+std::unique_ptr<ImageLock> ImageLock::take(const QString &imagePath, QString &error)
+{
+    QDir().mkpath(QFileInfo(imagePath).absolutePath());
+    const QByteArray path = QFile::encodeName(imagePath);
+    bool created = false;
+    int descriptor = ::open(path.constData(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0 && errno == ENOENT) {
+        descriptor = ::open(path.constData(), O_RDWR | O_CLOEXEC | O_CREAT | O_EXCL, 0644);
+        created = descriptor >= 0;
+    }
+    if (descriptor < 0) {
+        error = tr("Cannot open the image %1: %2")
+                    .arg(imagePath, QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
+    }
+    if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+        ::close(descriptor);
+        error = tr("The recorder is busy: another program is writing %1").arg(imagePath);
+        return nullptr;
+    }
+    return std::unique_ptr<ImageLock>(new ImageLock(descriptor, imagePath, created));
+}
+
+ImageLock::~ImageLock()
+{
+    struct stat facts {};
+    if (m_created && ::fstat(m_descriptor, &facts) == 0 && facts.st_size == 0)
+        ::unlink(QFile::encodeName(m_path).constData());
+    ::close(m_descriptor);
 }
 
 bool VirtualRecorder::closeSession(QString &error)
 {
     if (failsAs("CloseSession", error))
         return false;
-    // Write-once media are full once their session is closed.
-    if (!media::isRewritable(discType()))
+    // Write-once media are full once their session is closed; an image
+    // writer's disc is blank again for the next burn.
+    if (!media::isRewritable(discType()) && m_spec.imageFolder.isEmpty())
         m_spec.usedBytes = m_spec.capacityBytes;
     return true;
 }
@@ -238,7 +326,7 @@ bool VirtualRecorder::verifyTree(ImageTree &tree, quint32 startAddress,
 {
     if (failsAs("VerifyTree", error))
         return false;
-    QFile image(m_spec.imagePath);
+    QFile image(m_spec.imageFolder.isEmpty() ? m_spec.imagePath : m_state.lastImage);
     if (!image.open(QIODevice::ReadOnly) || !image.seek(qint64(startAddress) * 2048)) {
         error = tr("Cannot read the image %1: %2").arg(m_spec.imagePath, image.errorString());
         return false;

@@ -1,10 +1,12 @@
 #include "ui/qorvPellandra.h"
 
 #include "app/EventLog.h"
+#include "app/ExitStatus.h"
 #include "app/Manual.h"
 #include "app/Operations.h"
 #include "app/Settings.h"
 #include "collections/load_thread.h"
+#include "collections/save_thread.h"
 #include "drives/cd_devices.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/additem_thread.h"
@@ -28,9 +30,7 @@
 #include <QMenu>
 #include <QTimer>
 
-namespace {
-const char *kVersionText = "5.7.0";
-}
+#include <cstring>
 
 qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
@@ -45,6 +45,11 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
             &qorvPellandra::openContextMenuRequested);
     connect(view, &QTreeWidget::itemSelectionChanged, this, &qorvPellandra::itemSelectionChanged);
     connect(view, &myTreeWidget::hasItemsToCopy, this, &qorvPellandra::hasItemsToCopy);
+    connect(view, &myTreeWidget::nonLocalLinksIgnored, this, [this](const QStringList &links) {
+        writeIntoLogView(eventlog::Warning,
+                         tr("Ignored dropped links that are not local files: %1")
+                             .arg(links.join(QStringLiteral(", "))));
+    });
 
     folderIcon = iconProvider.icon(QFileIconProvider::Folder);
     errorIcon = QIcon(eventlog::iconPathForLevel(eventlog::Error));
@@ -82,12 +87,36 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
 
 qorvPellandra::~qorvPellandra()
 {
-    // No job may outlive the recorder objects it uses: stop it and wait
-    // before the children (cd_devices among them) are destroyed.
+    // No worker may outlive what it uses (the recorder objects, the items it
+    // builds or reads): stop each and wait before the children go.
     devices_->stopRequested = true;
     devices_->cancelOperation();
     cdThread->wait();
+    addItemThread->requestStop();
+    addItemThread->wait();
+    loadThread->requestStop();
+    loadThread->wait();
+    saveThread->wait();
+    delItemThread->wait();
     saveSettings(settings);
+}
+
+void qorvPellandra::stopForSignal(int signalNumber)
+{
+    writeIntoLogView(eventlog::Warning, tr("Stopping: the program received signal %1 (%2)")
+                                            .arg(signalNumber)
+                                            .arg(QString::fromLocal8Bit(strsignal(signalNumber))));
+    if (currentOperation == OperationAssemble || currentOperation == OperationBurn) {
+        // Cancelled as the Cancel button does it; the outcome is logged
+        // rather than asked, and the window closes when the job has stopped.
+        exitstatus::recordInterruptedBurn();
+        ui.checkBox_3->setChecked(true);
+        needStopOperation();
+        return;
+    }
+    if (currentOperation != OperationIdle)
+        needStopOperation();
+    close();
 }
 
 void qorvPellandra::loadOptions()
@@ -283,7 +312,7 @@ void qorvPellandra::needStopOperation()
 void qorvPellandra::slotAboutAction()
 {
     const QString text =
-        QStringLiteral("<h3>Tessaro Data CD/DVD/Blu-ray Vadidu v&nbsp;") + QLatin1String(kVersionText)
+        QStringLiteral("<h3>Tessaro Data CD/DVD/Blu-ray Vadidu v&nbsp;") + QStringLiteral(PELLANDRA_VERSION)
         + QStringLiteral("</h3><br><p style=\"margin-top:10px\">%1</p><p>%2<a href=\"%3\">%4</a></p>")
               .arg(noticeLabel->text().toHtmlEscaped(), tr("For more information visit "),
                    QStringLiteral("https://www.gnu.org/licenses/gpl-3.0.html"),

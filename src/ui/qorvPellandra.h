@@ -1,5 +1,6 @@
 #pragma once
 
+#include "drives/DriveRecord.h"
 #include "ui_qorvPellandra.h"
 
 #include <QFileIconProvider>
@@ -50,6 +51,11 @@ public slots:
     void setProgressBarProc_waitForm(int value);
     void startTimerErase_waitForm(int interval);
     void needStopOperation();
+
+    // SIGINT, SIGTERM or SIGHUP: a burn is cancelled as by the Cancel
+    // button, then the log is written and the program ends (exit status
+    // 1); at any other time the program closes as it normally does.
+    void stopForSignal(int signalNumber);
 
     void slotAboutAction();
     void slotHelpAction();
@@ -130,6 +136,13 @@ private:
     void setUpRoot();
     void applySettingsToControls();
     void selectRecorder();
+    // After a rescan: selects the recorder the user had chosen, by its
+    // device name; false when it is gone (or none was chosen).
+    bool reselectChosenRecorder();
+    static QByteArray recorderKey(const DriveRecord &record);
+    // /VADIDU= named a number that is no recorder here.
+    bool recorderRequestNamesNoRecorder() const;
+    QString noSuchRecorderText() const;
     void carryOutCommandLine();
     // A burn asked for on the command line, once its items are in place.
     void startRequestedBurn();
@@ -174,5 +187,8 @@ private:
     // The root once the first completed scan has set it up; null before.
     QTreeWidgetItem *fileTreeRoot = nullptr;
     bool commandLinePending = false;
+    bool commandLineTaken = false;
     bool firstScan = false;
+    // The recorder chosen before the running scan (see recorderKey).
+    QByteArray chosenRecorder;
 };

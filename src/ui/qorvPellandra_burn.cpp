@@ -30,6 +30,9 @@ bool qorvPellandra::burnCanStart()
     const int selected = ui.comboBox->currentIndex();
     if (rootItem()->childCount() == 0) {
         refusal = Refusal{tr("Nothing to burn"), tr("Nothing to burn.")};
+    } else if (commandLineRequests.burnRequested && recorderRequestNamesNoRecorder()) {
+        // Never burn on another recorder than the one the command named.
+        refusal = Refusal{noSuchRecorderText(), noSuchRecorderText()};
     } else if (drives.isEmpty() || selected < 0 || selected >= drives.size()) {
         refusal = Refusal{tr("No devices being found"), tr("No devices being found.")};
     } else if (drives.at(selected).discType == media::kNoMedium) {
@@ -57,6 +60,10 @@ void qorvPellandra::on_pushButton_clicked()
     lastBurnSucceeded = false;
     if (!burnCanStart())
         return;
+    // From here on a Cancel is kept until the jobs reach their next step,
+    // however early it comes.
+    devices_->stopRequested = false;
+    devices_->cancelled = false;
     devices_->volumeLabel = ui.lineEdit->text();
     devices_->fileSystem = settings.filesystem == 1 ? 1 : 0;
     currentOperation = OperationAssemble;
@@ -78,6 +85,8 @@ void qorvPellandra::makeFileTree_fromItem_complette(bool ok)
         clearUnattendedRequests();
         if (devices_->cancelled) {
             writeIntoLogView(eventlog::Warning, lastErrorText);
+            if (ui.checkBox_3->isChecked())
+                close();
         } else if (ui.checkBox_3->isChecked()) {
             writeIntoLogView(eventlog::Error, lastErrorText);
             close();
@@ -94,6 +103,7 @@ void qorvPellandra::makeFileTree_fromItem_complette(bool ok)
         devices_->writeSpeed = speeds.isEmpty() ? media::kAutoSpeed : speeds.last().speed;
     else
         devices_->writeSpeed = speeds.value(speedIndex - 1, {media::kAutoSpeed, {}}).speed;
+    devices_->chosenWriteSpeed = devices_->writeSpeed;
     devices_->erase = ui.checkBox->isChecked() && ui.checkBox->isEnabled();
     devices_->volumeLabel = ui.lineEdit->text();
     devices_->eject = ui.checkBox_5->isChecked();
@@ -121,6 +131,8 @@ void qorvPellandra::write_complette(bool ok)
             if (ui.checkBox_3->isChecked())
                 close();
         } else if (ui.checkBox_3->isChecked()) {
+            // No box tells an unattended run why; its log must.
+            writeIntoLogView(eventlog::Error, lastErrorText);
             close();
         } else {
             MessageBox::critical(this, tr("Error"), lastErrorText);
@@ -128,10 +140,15 @@ void qorvPellandra::write_complette(bool ok)
         return;
     }
     lastBurnSucceeded = true;
+    const int leftOut = leftOutSources() + devices_->leftOutInAssembly;
     if (commandLineRequests.burnRequested)
-        exitstatus::recordRequestedBurnSucceeded();
+        exitstatus::recordRequestedBurnSucceeded(leftOut > 0);
     const QString suffix = devices_->testMode ? tr(" (Test Mode)") : QString();
     writeIntoLogView(eventlog::Information, tr("Burning successfully completed") + suffix);
+    if (leftOut > 0)
+        writeIntoLogView(eventlog::Warning,
+                         leftOut == 1 ? tr("1 file was left out; see above")
+                                      : tr("%1 files were left out; see above").arg(leftOut));
     if (commandLineRequests.exitIfOkRequested || ui.checkBox_3->isChecked()
         || ui.checkBox_7->isChecked()) {
         close();

@@ -3,8 +3,10 @@
 
 #include "ui/qorvPellandra.h"
 
+#include "app/EventLog.h"
 #include "app/Operations.h"
 #include "app/StartupState.h"
+#include "collections/CollectionFormat.h"
 #include "collections/load_thread.h"
 #include "collections/save_thread.h"
 #include "compilation/Compilation.h"
@@ -18,9 +20,11 @@
 
 namespace {
 
+// Linux names are case-sensitive; a collection saved as "DISC.CDB" on
+// another system must still be offered.
 QString collectionFilter()
 {
-    return QCoreApplication::translate("qorvPellandra", "Burn collection (*.cdb)");
+    return QCoreApplication::translate("qorvPellandra", "Burn collection (*.[cC][dD][bB])");
 }
 
 QFileDialog::Options collectionDialogOptions()
@@ -46,10 +50,18 @@ void qorvPellandra::createCollectionWorkers()
 
 void qorvPellandra::saveTree()
 {
-    const QString fileName = FileDialog::getSaveFileName(this, tr("Save File As"), lastUsedDirectory,
-                                                         collectionFilter(),
-                                                         collectionDialogOptions());
+    const QString typed = FileDialog::getSaveFileName(this, tr("Save File As"), lastUsedDirectory,
+                                                      collectionFilter(), collectionDialogOptions());
+    const QString fileName = collection::withCollectionSuffix(typed);
     if (fileName.isEmpty())
+        return;
+    // The dialog asked about replacing the name typed, not the one with the
+    // suffix added.
+    if (fileName != typed && QFileInfo::exists(fileName)
+        && MessageBox::question(this, tr("Save File As"),
+                                tr("%1 already exists.\nDo you want to replace it?")
+                                    .arg(QDir::toNativeSeparators(fileName)))
+            == QMessageBox::No)
         return;
     currentOperation = OperationSaveCollection;
     lastUsedDirectory = QFileInfo(fileName).path();
@@ -120,6 +132,12 @@ void qorvPellandra::loadItemToFileTreeFinished(QTreeWidgetItem *target, int resu
 
     const QString shown = QDir::toNativeSeparators(collectionPath);
     if (result == load_thread::CannotRead) {
+        clearUnattendedRequests();
+        if (ui.checkBox_3->isChecked()) {
+            writeIntoLogView(eventlog::Error, tr("Cannot load from: %1").arg(shown));
+            close();
+            return;
+        }
         MessageBox::critical(this, tr("Error"), tr("Cannot load from:\n%1").arg(shown));
         return;
     }

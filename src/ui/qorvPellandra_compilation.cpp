@@ -218,6 +218,9 @@ void qorvPellandra::delItemFromFileTreeFinished()
         view->setCurrentItem(rootItem());
     else
         itemSelectionChanged();
+    // What was left out belonged to the items now gone.
+    if (rootItem()->childCount() == 0)
+        resetLeftOutSources();
     if (currentOperation == OperationLoadCollection) {
         startLoad();
         return;

@@ -63,6 +63,11 @@ void qorvPellandra::startScan()
     waitForm_->show();
     scanRunning = true;
     devices_->transportCode = transportCodeForIndex(ui.comboBox_4->currentIndex());
+    // The user's recorder stays chosen across rescans (a disc change starts
+    // one) for as long as it is there.
+    const int chosen = ui.comboBox->currentIndex();
+    if (chosen >= 0 && chosen < devices_->devices.size())
+        chosenRecorder = recorderKey(devices_->devices.at(chosen));
     ui.comboBox->clear();
     cdThread->startJob(cd_thread::ScanJob);
 }
@@ -117,12 +122,58 @@ void qorvPellandra::get_CD_DVD_devices_complette()
     }
     scanRunning = false;
     currentOperation = OperationIdle;
-    const bool firstCompletion = commandLinePending;
+    // The command line is carried out once: a rescan that completes while
+    // the unknown-arguments box is open must not run it a second time.
+    const bool firstCompletion = commandLinePending && !commandLineTaken;
+    commandLineTaken = true;
     if (firstCompletion && !reportUnknownArguments())
         return;
-    selectRecorder();
+    if (firstCompletion || !reselectChosenRecorder())
+        selectRecorder();
     if (firstCompletion)
         carryOutCommandLine();
+}
+
+QByteArray qorvPellandra::recorderKey(const DriveRecord &record)
+{
+    if (record.transport == 1)
+        return QByteArray(reinterpret_cast<const char *>(record.address.data()),
+                          qsizetype(record.address.size()));
+    return record.deviceName;
+}
+
+bool qorvPellandra::reselectChosenRecorder()
+{
+    if (chosenRecorder.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < devices_->devices.size(); ++i) {
+        if (recorderKey(devices_->devices.at(i)) != chosenRecorder)
+            continue;
+        const bool alreadyCurrent = ui.comboBox->currentIndex() == int(i);
+        ui.comboBox->setCurrentIndex(int(i));
+        if (alreadyCurrent)
+            fillSpeedList(int(i));
+        ui.pushButton->setEnabled(true);
+        return true;
+    }
+    return false;
+}
+
+bool qorvPellandra::recorderRequestNamesNoRecorder() const
+{
+    const CommandLineRequests &requests = commandLineRequests;
+    return requests.recorderGiven
+        && (!requests.recorderNumberValid || requests.recorderNumber > ui.comboBox->count());
+}
+
+QString qorvPellandra::noSuchRecorderText() const
+{
+    QStringList present;
+    for (int i = 0; i < ui.comboBox->count(); ++i)
+        present << QStringLiteral("%1: %2").arg(i + 1).arg(ui.comboBox->itemText(i));
+    return tr("There is no recorder number \"%1\" (/VADIDU=); the recorders here are: %2")
+        .arg(commandLineRequests.recorderArgument,
+             present.isEmpty() ? tr("none") : present.join(QStringLiteral("; ")));
 }
 
 bool qorvPellandra::reportUnknownArguments()
@@ -181,7 +232,7 @@ void qorvPellandra::selectRecorder()
             fillSpeedList(settings.numDev);
         ui.pushButton->setEnabled(true);
     }
-    if (count >= commandLineRequests.recorderNumber)
+    if (commandLineRequests.recorderNumberValid && count >= commandLineRequests.recorderNumber)
         ui.comboBox->setCurrentIndex(commandLineRequests.recorderNumber - 1);
 }
 

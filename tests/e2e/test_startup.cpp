@@ -35,8 +35,11 @@ QProcessEnvironment TestStartup::environment() const
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
+    // The power-off copies the log: it must be on disc before the power goes.
     env.insert(QStringLiteral("PELLANDRA_SHUTDOWN_COMMAND"),
-               QStringLiteral("touch '%1'").arg(m_home.filePath(QStringLiteral("shut-down"))));
+               QStringLiteral("cp '%1' '%2'")
+                   .arg(QFileInfo(m_binary).absolutePath() + QStringLiteral("/pellandra.log"),
+                        m_home.filePath(QStringLiteral("shut-down"))));
     return env;
 }
 
@@ -111,9 +114,10 @@ void TestStartup::unattendedRuns_data()
         << bd << 0
         << QStringList{"Writing data", "Verifying successfully completed",
                        "Burning successfully completed"} << false;
-    QTest::newRow("a collection with a missing file still burns the rest")
-        << QStringList{"/FILE=@collection", "/FS=0", "/BURN", "/QUIT"} << bd << 0
-        << QStringList{"File not found /nowhere/gone.txt", "Burning successfully completed"} << false;
+    QTest::newRow("a collection with a missing file burns the rest and says so")
+        << QStringList{"/FILE=@collection", "/FS=0", "/BURN", "/QUIT"} << bd << 3
+        << QStringList{"File not found /nowhere/gone.txt", "Burning successfully completed",
+                       "1 file was left out; see above"} << false;
     QTest::newRow("a folder is burned as UDF and verified")
         << QStringList{"/ADDFOLDER=@tree", "/FS=1", "/TITLE=Holiday", "/VERIFY", "/BURN", "/QUIT"}
         << bd << 0
@@ -226,8 +230,13 @@ void TestStartup::recorderChoiceAndNeverTestMode_data()
     QTest::addColumn<QString>("logged");
     QTest::newRow("/VADIDU=2 burns on the second recorder")
         << QStringList{"/VADIDU=2"} << QByteArray() << "b.img" << "Writing data";
-    QTest::newRow("/VADIDU=5 of three keeps the stored recorder")
-        << QStringList{"/VADIDU=5"} << QByteArray("numDev=dword:2\n") << "c.img" << "Writing data";
+    QTest::newRow("/VADIDU=5 of three refuses the burn")
+        << QStringList{"/VADIDU=5"} << QByteArray("numDev=dword:2\n") << ""
+        << "There is no recorder number \"5\" (/VADIDU=); the recorders here are: 1: ";
+    QTest::newRow("/VADIDU=2x names no recorder either")
+        << QStringList{"/VADIDU=2x"} << QByteArray() << "" << "There is no recorder number \"2x\"";
+    QTest::newRow("/VADIDU=0 names no recorder either")
+        << QStringList{"/VADIDU=0"} << QByteArray() << "" << "There is no recorder number \"0\"";
     QTest::newRow("a stored test mode is not used unattended")
         << QStringList{} << QByteArray("burnTest=dword:2\nnumDev=dword:0\n") << "a.img"
         << "Writing data";
@@ -268,11 +277,12 @@ void TestStartup::recorderChoiceAndNeverTestMode()
     QFile logFile(QFileInfo(m_binary).absolutePath() + QStringLiteral("/pellandra.log"));
     QVERIFY(logFile.open(QIODevice::ReadOnly));
     const QString log = QString::fromLocal8Bit(logFile.readAll());
-    QVERIFY2(process.exitCode() == 0, qPrintable(log));
-    QFETCH(QString, logged);
-    QVERIFY2(log.contains(logged + QStringLiteral("\r\n")), qPrintable(log));
-    QVERIFY2(!log.contains(QStringLiteral("Test Mode")), qPrintable(log));
     QFETCH(QString, written);
+    QVERIFY2(process.exitCode() == (written.isEmpty() ? 1 : 0), qPrintable(log));
+    QFETCH(QString, logged);
+    QVERIFY2(log.contains(written.isEmpty() ? logged : logged + QStringLiteral("\r\n")),
+             qPrintable(log));
+    QVERIFY2(!log.contains(QStringLiteral("Test Mode")), qPrintable(log));
     for (const char *image : {"a.img", "b.img", "c.img"})
         QCOMPARE(QFileInfo::exists(work.filePath(QLatin1String(image))), written == QLatin1String(image));
 }

@@ -59,7 +59,7 @@ private slots:
     void cancelUndoesEverythingAndRestoresIdentifiers();
     void contentsOnlyAddition();
     void vanishedPathIsSkipped();
-    void symbolicLinksAreFilesAndLoopsEnd();
+    void symbolicLinksAreFollowedAndLoopsEnd();
     void undecodableNameIsReportedAndSkipped();
     void removingAFolderAndOneOfItsFiles();
     void clearingKeepsTheRoot();
@@ -237,17 +237,27 @@ void TestCompilationEditing::vanishedPathIsSkipped()
     QVERIFY(MessageBox::lastShown().title.isEmpty());
 }
 
-void TestCompilationEditing::symbolicLinksAreFilesAndLoopsEnd()
+void TestCompilationEditing::symbolicLinksAreFollowedAndLoopsEnd()
 {
+    // Links are what they point to; a link back up the tree and a link to
+    // itself end without an item, each with a line in the event view.
     writeFile(dir->filePath("tree/file.txt"), 6);
+    writeFile(dir->filePath("elsewhere/inner/deep.txt"), 9);
     QVERIFY(QFile::link(dir->filePath("tree"), dir->filePath("tree/back")));
     QVERIFY(QFile::link(QStringLiteral("self"), dir->filePath("tree/self")));
+    QVERIFY(QFile::link(dir->filePath("elsewhere"), dir->filePath("tree/linked")));
+    QVERIFY(QFile::link(dir->filePath("tree/file.txt"), dir->filePath("tree/alias.txt")));
+    const int leftOutBefore = leftOutSources();
     drop({dir->filePath("tree")}, root());
     QTreeWidgetItem *tree = root()->child(0);
-    QCOMPARE(childNames(tree), (QStringList{"back", "file.txt", "self"}));
-    for (int i = 0; i < tree->childCount(); ++i)
-        QCOMPARE(tree->child(i)->text(ColumnType), QStringLiteral("2"));
-    QCOMPARE(fileTreeEntries.size(), qsizetype(4));
+    QCOMPARE(fixtures::outline(tree),
+             (QStringList{"linked/", "  inner/", "    deep.txt", "alias.txt", "file.txt"}));
+    QCOMPARE(tree->child(0)->child(0)->child(0)->text(ColumnBytes), QStringLiteral("9"));
+    QCOMPARE(tree->child(1)->text(ColumnBytes), QStringLiteral("6"));
+    QCOMPARE(leftOutSources(), leftOutBefore + 1); // the link to itself
+    const QString events = window->eventLines().join(QLatin1Char('\n'));
+    QVERIFY2(events.contains(QStringLiteral("the folder is inside itself")), qPrintable(events));
+    QVERIFY2(events.contains(QStringLiteral("self: its link points to nothing")), qPrintable(events));
 }
 
 void TestCompilationEditing::undecodableNameIsReportedAndSkipped()

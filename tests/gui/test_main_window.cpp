@@ -13,6 +13,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QToolBar>
 
@@ -303,6 +305,12 @@ void TestMainWindow::aboutBoxNamesVersionAndLicence()
              qPrintable(box.text));
     QVERIFY(box.text.contains(QStringLiteral("For more information visit <a href=\"https://")));
     QVERIFY(box.text.contains(QStringLiteral("margin-top:10px")));
+    // One version, the program's own, wherever the box names one.
+    static const QRegularExpression version(QStringLiteral("\\d+\\.\\d+\\.\\d+"));
+    QSet<QString> versions;
+    for (auto match = version.globalMatch(box.text); match.hasNext();)
+        versions.insert(match.next().captured());
+    QCOMPARE(versions, QSet<QString>{QStringLiteral("5.7.0")});
 }
 
 void TestMainWindow::optionsAreSavedWhenTheWindowGoes()

@@ -23,6 +23,7 @@ QStringList readAll(const QByteArray &bytes, qint64 *maxDepth = nullptr)
         case Event::FolderStart: events << QStringLiteral("D:") + event.text; break;
         case Event::File: events << QStringLiteral("F:") + event.text; break;
         case Event::FolderEnd: events << QStringLiteral("E"); break;
+        case Event::LineTooLong: events << QStringLiteral("L:") + event.text; break;
         }
     }
     return events;
@@ -72,7 +73,10 @@ void TestCollectionFormat::read_data()
     QTest::newRow("tags inside names")
         << QByteArray("[D][ED][F]\n[F]/x/[D]a[ED].txt\n[ED]\n")
         << QStringList{"D:[ED][F]", "F:/x/[D]a[ED].txt", "E"};
-    QTest::newRow("carriage return stays") << QByteArray("[F]/a\r\n") << QStringList{"F:/a\r"};
+    QTest::newRow("Windows line ends are line ends")
+        << QByteArray("[D]Photos\r\n[F]/a.jpg\r\n[ED]\r\n") << QStringList{"D:Photos", "F:/a.jpg", "E"};
+    QTest::newRow("a carriage return inside a name stays")
+        << QByteArray("[F]/a\rb\n") << QStringList{"F:/a\rb"};
     QTest::newRow("lines under five bytes are skipped")
         << QByteArray("[D]\n[D]x\n[F]\n") << QStringList{"D:x", "E"};
     QTest::newRow("every doubled slash is undone")
@@ -105,11 +109,15 @@ void TestCollectionFormat::deepNestingAndHugeLines()
     QCOMPARE(events.size(), qsizetype(200000));
     QCOMPARE(events.last(), QStringLiteral("E"));
 
+    // A line longer than any path is reported by its start and read past;
+    // the longest path Linux allows still loads whole.
     const QByteArray huge = "[F]/" + QByteArray(8 * 1024 * 1024, 'a') + "\n[F]/b\n";
     const QStringList two = readAll(huge);
     QCOMPARE(two.size(), qsizetype(2));
-    QCOMPARE(two.first().size(), qsizetype(8 * 1024 * 1024 + 3));
+    QCOMPARE(two.first(), QStringLiteral("L:[F]/") + QString(76, QLatin1Char('a')));
     QCOMPARE(two.last(), QStringLiteral("F:/b"));
+    const QByteArray longest = "[F]/" + QByteArray(4094, 'a') + "\r\n";
+    QCOMPARE(readAll(longest), QStringList{QStringLiteral("F:/") + QString(4094, QLatin1Char('a'))});
 }
 
 QTEST_APPLESS_MAIN(TestCollectionFormat)

@@ -132,10 +132,17 @@ std::uint64_t ImageProducer::fromTail(char *out, std::uint64_t length)
 
 bool ImageProducer::openFile(const Node &file, std::string &error)
 {
-    m_descriptor = ::open(file.source.c_str(), O_RDONLY | O_CLOEXEC);
+    // A source replaced by a pipe or device since it was added must not
+    // block the write (O_NONBLOCK) nor be read (the type check).
+    m_descriptor = ::open(file.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
     if (m_descriptor < 0 || ::fstat(m_descriptor, &facts) != 0) {
         error = file.source + ": " + std::strerror(errno);
+        closeFile();
+        return false;
+    }
+    if (!S_ISREG(facts.st_mode)) {
+        error = file.source + ": not a regular file any more";
         closeFile();
         return false;
     }

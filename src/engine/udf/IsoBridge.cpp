@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 
 namespace udf {
 namespace {
@@ -256,17 +257,30 @@ void putVolumeDescriptor(std::uint8_t *at, const IsoVolumeFacts &facts, int tree
 void assignIsoNames(Node &folder, int tree)
 {
     std::set<std::string> taken;
+    // Per plain name, the first numbered attempt not yet tried: a folder of
+    // 40,000 "IMG_2023…" files shares one plain short name, and retrying
+    // "~1", "~2", … from the start for each file would be quadratic. Names
+    // are only ever added, so every attempt below the counter is still taken
+    // and the result is the same as trying from 1.
+    std::unordered_map<std::string, int> nextAttempt;
     for (const auto &child : folder.children) {
         if (!child->inIso)
             continue;
-        for (int attempt = 0;; ++attempt) {
-            std::string identifier =
-                tree == kPrimary ? primaryName(*child, attempt) : jolietName(*child, attempt);
-            if (taken.insert(uniquenessKey(identifier, tree)).second) {
-                child->isoName[tree] = std::move(identifier);
-                break;
+        auto nameFor = [&](int attempt) {
+            return tree == kPrimary ? primaryName(*child, attempt) : jolietName(*child, attempt);
+        };
+        std::string identifier = nameFor(0);
+        const std::string plainKey = uniquenessKey(identifier, tree);
+        if (!taken.insert(plainKey).second) {
+            int &attempt = nextAttempt.try_emplace(plainKey, 1).first->second;
+            for (;; ++attempt) {
+                identifier = nameFor(attempt);
+                if (taken.insert(uniquenessKey(identifier, tree)).second)
+                    break;
             }
+            ++attempt;
         }
+        child->isoName[tree] = std::move(identifier);
     }
 }
 

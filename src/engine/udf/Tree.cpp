@@ -86,8 +86,10 @@ Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source
         error = node->displayPath() + ": " + problem;
         return nullptr;
     }
-    // Opening proves the file can be read, not just that it exists.
-    const int descriptor = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    // Opening proves the file can be read, not just that it exists. A pipe
+    // or device must never block the assembly: O_NONBLOCK returns at once,
+    // and the type check below refuses it.
+    const int descriptor = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
     if (descriptor < 0 || ::fstat(descriptor, &facts) != 0) {
         error = source + ": " + std::strerror(errno);

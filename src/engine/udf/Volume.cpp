@@ -63,13 +63,24 @@ bool Volume::placeUdf(std::string &error)
         folder->inIso = m_options.bridge && depth <= kIsoMaxDepth;
         std::sort(folder->children.begin(), folder->children.end(),
                   [](const auto &a, const auto &b) { return a->name < b->name; });
-        std::vector<QString> folded;
-        for (const auto &child : folder->children)
-            folded.push_back(QString::fromStdU16String(child->name).toCaseFolded());
+        std::vector<std::pair<QString, QString>> folded; // (folded, as given)
+        for (const auto &child : folder->children) {
+            const QString name = QString::fromStdU16String(child->name);
+            folded.emplace_back(name.toCaseFolded(), name);
+        }
         std::sort(folded.begin(), folded.end());
-        if (std::adjacent_find(folded.begin(), folded.end()) != folded.end()) {
-            error = folder->displayPath() + ": two names differ only in case, so readers that "
-                                            "ignore case would show only one of them";
+        const auto twin = std::adjacent_find(folded.begin(), folded.end(),
+                                             [](const auto &a, const auto &b) { return a.first == b.first; });
+        if (twin != folded.end()) {
+            // Names are stored composed (NFC), so two names that only
+            // differed in how an accent was encoded meet here as equals.
+            const bool sameText = twin->second == std::next(twin)->second;
+            error = folder->displayPath()
+                + (sameText ? ": two names are the same text, composed differently (as \""
+                                  + twin->second.toStdString()
+                                  + "\" is written in two ways); a disc can hold only one of them"
+                            : ": two names differ only in case, so readers that ignore case "
+                              "would show only one of them");
             return false;
         }
         m_folders.push_back(folder);

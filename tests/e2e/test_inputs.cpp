@@ -1,0 +1,279 @@
+// Inputs that are ordinary on Linux, and outcomes a script can trust: each
+// row runs the real program unattended and reads the written image back
+// with xorriso or 7-Zip, or checks that a refused burn left it untouched.
+
+#include "support/ProgramRun.h"
+
+#include <QDateTime>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/time.h>
+
+using namespace programrun;
+
+namespace {
+
+const QByteArray kOldImage = QByteArray(1048576, 'Z');
+
+bool put(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QString recorders(const QString &extra)
+{
+    return QStringLiteral(R"({"drives":[{"product":"Image","discType":18,)"
+                          R"("capacityBytes":25025314816,"image":"disc.img"%1}]})")
+        .arg(extra);
+}
+
+} // namespace
+
+class TestInputs : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void unattendedBurns_data();
+    void unattendedBurns();
+    void isoKeepsModificationTimes();
+    void signalCancelsASlowBurnAndExitsOne();
+    void secondProgramFindsTheImageBusy();
+
+private:
+    // Runs the program on a recorder described by `drives` in m_work.
+    Outcome runOn(const QString &drives, const QStringList &arguments, const QString &cwd = {});
+    QProcess *startOn(const QString &drives, const QStringList &arguments);
+    QString path(const QString &relative) const { return m_work->filePath(relative); }
+
+    QTemporaryDir *m_work = nullptr;
+};
+
+void TestInputs::init()
+{
+    delete m_work;
+    m_work = new QTemporaryDir;
+    QVERIFY(m_work->isValid());
+    // The sources every row may use.
+    QVERIFY(put(path("tree/a.txt"), "alpha\n"));
+    QVERIFY(put(path("tree/Erasers/Shutdown-notes"), "notes\n"));
+    QVERIFY(put(path("tree/Erasers/a.txt"), "another a\n"));
+    QVERIFY(put(path("tree/real/inner.txt"), "inner\n"));
+    QVERIFY(put(path("links/keep.txt"), "kept\n"));
+    QVERIFY(QFile::link(path("tree/real"), path("links/linkdir")));
+    QVERIFY(QFile::link(path("tree/a.txt"), path("links/alias.txt")));
+    QVERIFY(put(path("odd/keep.txt"), "kept\n"));
+    QVERIFY(QFile::link(path("odd/nowhere"), path("odd/dangling")));
+    QVERIFY(::mkfifo(QFile::encodeName(path("odd/fifo")).constData(), 0644) == 0);
+    QVERIFY(put(path(QString::fromUtf8("names/emoji😀.txt")), "smile\n"));
+}
+
+Outcome TestInputs::runOn(const QString &drives, const QStringList &arguments, const QString &cwd)
+{
+    put(path("drives.json"), drives.toUtf8());
+    QStringList resolved = arguments;
+    resolved.replaceInStrings(QStringLiteral("@"), m_work->path() + QLatin1Char('/'));
+    return run(resolved, environment(path("home"), path("drives.json")),
+               cwd.isEmpty() ? QString() : path(cwd));
+}
+
+QProcess *TestInputs::startOn(const QString &drives, const QStringList &arguments)
+{
+    put(path("drives.json"), drives.toUtf8());
+    auto *process = new QProcess(this);
+    process->setProcessEnvironment(environment(path("home"), path("drives.json")));
+    QStringList resolved = arguments;
+    resolved.replaceInStrings(QStringLiteral("@"), m_work->path() + QLatin1Char('/'));
+    process->start(binary(), resolved);
+    return process;
+}
+
+void TestInputs::unattendedBurns_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // "@" stands for the work folder
+    QTest::addColumn<QString>("cwd");           // below the work folder; empty: the test's own
+    QTest::addColumn<QString>("extra");         // more fields of the recorder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<QStringList>("notLogged");
+    // "path on the disc=source below the work folder"; empty for a refusal,
+    // whose image (filled with old data beforehand) must stay as it was.
+    QTest::addColumn<QStringList>("onDisc");
+
+    const QStringList burn{"/BURN", "/QUIT"};
+    const QStringList none;
+    QTest::newRow("a path full of switch names is only a path")
+        << QStringList{"/ADD=@tree/Erasers/Shutdown-notes", "/TITLE=Backup/Verify", "/FS=0"} + burn
+        << QString() << QString() << 0 << QStringList{"Burning successfully completed"}
+        << QStringList{"Erasing", "Verifying", "Unknown argument"}
+        << QStringList{"Shutdown-notes=tree/Erasers/Shutdown-notes"};
+    QTest::newRow("a tab-completed folder keeps its name")
+        << QStringList{"/ADD=tree/real/", "/FS=0"} + burn << QStringLiteral(".") << QString() << 0
+        << none
+        << QStringList{"Local disk"} << QStringList{"real/inner.txt=tree/real/inner.txt"};
+    QTest::newRow("a dot is the current folder's own name")
+        << QStringList{"/ADD=.", "/FS=1"} + burn << QStringLiteral("tree/real") << QString() << 0
+        << none << none << QStringList{"real/inner.txt=tree/real/inner.txt"};
+    for (const QString fs : {"0", "1"}) {
+        QTest::addRow("links are what they point to (FS=%s)", qPrintable(fs))
+            << QStringList{"/ADD=@links", "/FS=" + fs} + burn << QString() << QString() << 0 << none
+            << QStringList{"left out"}
+            << QStringList{"links/linkdir/inner.txt=tree/real/inner.txt",
+                           "links/alias.txt=tree/a.txt", "links/keep.txt=links/keep.txt"};
+    }
+    for (const QString fs : {"0", "1"}) {
+        QTest::addRow("pipes, dangling links and missing paths are named and counted (FS=%s)",
+                      qPrintable(fs))
+            << QStringList{"/ADD=@odd", "/ADD=@not-there", "/FS=" + fs} + burn << QString()
+            << QString() << 3
+            << QStringList{"odd/fifo: it is a named pipe, not a file",
+                           "odd/dangling: its link points to nothing",
+                           "not-there: it does not exist", "3 files were left out; see above"}
+            << none << QStringList{"odd/keep.txt=odd/keep.txt"};
+    }
+    QTest::newRow("a Windows collection with a folder line, a twin name and a pipe")
+        << QStringList{"/FILE=@list.cdb", "/FS=1"} + burn << QString() << QString() << 3
+        << QStringList{"tree/real: it is a folder, not a file",
+                       "tree/Erasers/a.txt: an item named a.txt is already in that folder",
+                       "odd/fifo: it is a named pipe, not a file", "3 files were left out"}
+        << QStringList{"File not found"}
+        << QStringList{"Docs/a.txt=tree/a.txt", "Docs/More/inner.txt=tree/real/inner.txt"};
+    QTest::newRow("a collection that cannot be read ends the run")
+        << QStringList{"/FILE=@missing.cdb"} + burn << QString() << QString() << 1
+        << QStringList{"Cannot load from: "} << none << none;
+    QTest::newRow("a name Joliet cannot hold is logged with its disc name")
+        << QStringList{"/ADD=@names", "/FS=0"} + burn << QString() << QString() << 0
+        << QStringList{"Windows shows it as \"emoji__.txt\""} << none
+        << QStringList{QString::fromUtf8("names/emoji😀.txt=names/emoji😀.txt")};
+    QTest::newRow("a read-only disc is not written")
+        << QStringList{"/ADD=@tree/a.txt", "/FS=0"} + burn << QString()
+        << QStringLiteral(R"(,"discType":4)") << 1
+        << QStringList{"Cannot write to media", "DVD-ROM in the recorder cannot be written"}
+        << none << none;
+    QTest::newRow("a BD-RE holding data is not written behind it")
+        << QStringList{"/ADD=@tree/a.txt", "/FS=0"} + burn << QString()
+        << QStringLiteral(R"(,"discType":19,"usedBytes":1048576)") << 1
+        << QStringList{"choose Erase Media to overwrite it"} << none << none;
+    QTest::newRow("a disc whose free space start is unknown is not written")
+        << QStringList{"/ADD=@tree/a.txt", "/FS=0"} + burn << QString()
+        << QStringLiteral(R"(,"usedBytes":1048576,"fail":{"GetTrackInformation":"no answer"})")
+        << 1 << QStringList{"cannot tell where the free space on this disc starts"} << none
+        << none;
+    QTest::newRow("the image build injection fails the burn")
+        << QStringList{"/ADD=@tree/a.txt", "/FS=0"} + burn << QString()
+        << QStringLiteral(R"(,"fail":{"BuildImage":"injected build failure"})") << 1
+        << QStringList{"injected build failure"} << QStringList{"Writing data"} << none;
+    QTest::newRow("a failed eject after a good burn is a warning")
+        << QStringList{"/ADD=@tree/a.txt", "/FS=0", "/EJECT", "/VERIFY"} + burn << QString()
+        << QStringLiteral(R"(,"fail":{"Eject":"tray stuck"})") << 0
+        << QStringList{"Cannot eject disc: tray stuck", "Burning successfully completed"} << none
+        << QStringList{"a.txt=tree/a.txt"};
+}
+
+void TestInputs::unattendedBurns()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, cwd);
+    QFETCH(QString, extra);
+    QFETCH(QStringList, onDisc);
+    const QString image = path("disc.img");
+    const bool refusal = onDisc.isEmpty();
+    if (refusal)
+        QVERIFY(put(image, kOldImage));
+    QVERIFY(put(path("list.cdb"),
+                QStringLiteral("[D]Docs\r\n[F]%1/tree/a.txt\r\n[F]%1/tree/real\r\n"
+                               "[F]%1/tree/Erasers/a.txt\r\n[F]%1/odd/fifo\r\n[D]More\r\n"
+                               "[F]%1/tree/real/inner.txt\r\n[ED]\r\n[ED]\r\n")
+                    .arg(m_work->path())
+                    .toUtf8()));
+
+    const Outcome outcome = runOn(recorders(extra), arguments, cwd);
+    QVERIFY2(outcome.finished, qPrintable(outcome.log));
+    QFETCH(int, exitCode);
+    QVERIFY2(outcome.exitCode == exitCode,
+             qPrintable(QStringLiteral("exit %1\n").arg(outcome.exitCode) + outcome.log + outcome.errors));
+    QFETCH(QStringList, logged);
+    for (const QString &line : logged)
+        QVERIFY2(outcome.log.contains(line), qPrintable(line + QStringLiteral(" not in\n") + outcome.log));
+    QFETCH(QStringList, notLogged);
+    for (const QString &line : notLogged)
+        QVERIFY2(!outcome.log.contains(line), qPrintable(line + QStringLiteral(" in\n") + outcome.log));
+
+    if (refusal) {
+        if (QFileInfo::exists(image))
+            QCOMPARE(contents(image), kOldImage);
+        return;
+    }
+    const bool udf = arguments.contains(QStringLiteral("/FS=1"));
+    const QString out = path("out");
+    QVERIFY(extract(image, out, udf));
+    for (const QString &pair : onDisc) {
+        const QString onImage = pair.section(QLatin1Char('='), 0, 0);
+        const QString source = pair.section(QLatin1Char('='), 1);
+        QVERIFY2(QFileInfo(out + QLatin1Char('/') + onImage).isFile(), qPrintable(onImage));
+        QCOMPARE(contents(out + QLatin1Char('/') + onImage), contents(path(source)));
+    }
+}
+
+void TestInputs::isoKeepsModificationTimes()
+{
+    // A file and a folder dated 2020 keep that date on an ISO9660 disc.
+    const QDateTime when(QDate(2020, 1, 5), QTime(12, 0), Qt::UTC);
+    const struct timeval times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+    for (const char *name : {"tree/real/inner.txt", "tree/real"})
+        QCOMPARE(::utimes(QFile::encodeName(path(QLatin1String(name))).constData(), times), 0);
+    const Outcome outcome =
+        runOn(recorders({}), {"/ADD=@tree/real", "/FS=0", "/BURN", "/QUIT"});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.log));
+    QProcess listing;
+    listing.start(QStringLiteral("xorriso"),
+                  {"-indev", path("disc.img"), "-lsdl", "/real", "/real/inner.txt"});
+    QVERIFY(listing.waitForFinished(60000));
+    const QStringList lines = QString::fromUtf8(listing.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 2);
+    for (const QString &line : lines)
+        QVERIFY2(line.contains(QStringLiteral("Jan  5  2020")), qPrintable(line));
+}
+
+void TestInputs::signalCancelsASlowBurnAndExitsOne()
+{
+    // 300 KB at 20,000 bytes a second: fifteen seconds of writing, which a
+    // SIGTERM (logout, kill) cancels as the Cancel button would.
+    QVERIFY(put(path("slow/big.bin"), QByteArray(300000, 'b')));
+    QProcess *process = startOn(recorders(QStringLiteral(R"(,"bytesPerSecond":20000)")),
+                                {"/ADD=@slow", "/FS=0", "/BURN"});
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(path("disc.img")).size() > 0; }, 60000));
+    QTest::qWait(500);
+    QVERIFY(process->state() == QProcess::Running); // still writing: the rate holds
+    ::kill(pid_t(process->processId()), SIGTERM);
+    const Outcome outcome = finish(*process, 30000);
+    QVERIFY2(outcome.finished, "the program did not end after SIGTERM");
+    QVERIFY2(outcome.exitCode == 1, qPrintable(outcome.log + outcome.errors));
+    QVERIFY2(outcome.log.contains(QStringLiteral("received signal 15")), qPrintable(outcome.log));
+    QVERIFY2(outcome.log.contains(QStringLiteral("Operation cancelled by user")), qPrintable(outcome.log));
+    QVERIFY2(!outcome.log.contains(QStringLiteral("Burning successfully completed")),
+             qPrintable(outcome.log));
+}
+
+void TestInputs::secondProgramFindsTheImageBusy()
+{
+    QVERIFY(put(path("slow/big.bin"), QByteArray(300000, 'b')));
+    const QString slow = recorders(QStringLiteral(R"(,"bytesPerSecond":20000)"));
+    QProcess *first = startOn(slow, {"/ADD=@slow", "/FS=0", "/BURN", "/QUIT"});
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(path("disc.img")).size() > 0; }, 60000));
+
+    const Outcome second = runOn(slow, {"/ADD=@tree/a.txt", "/FS=0", "/BURN", "/QUIT"});
+    QVERIFY2(second.exitCode == 1, qPrintable(second.log));
+    QVERIFY2(second.log.contains(QStringLiteral("The recorder is busy")), qPrintable(second.log));
+
+    ::kill(pid_t(first->processId()), SIGTERM);
+    QVERIFY(finish(*first, 30000).finished);
+}
+
+QTEST_GUILESS_MAIN(TestInputs)
+#include "test_inputs.moc"
