@@ -43,6 +43,9 @@ private slots:
     void isoKeepsModificationTimes();
     void signalCancelsASlowBurnAndExitsOne();
     void secondProgramFindsTheImageBusy();
+    void imageRecorderKeepsEveryImage();
+    void rewritingFromTheStartCutsTheOldTail_data();
+    void rewritingFromTheStartCutsTheOldTail();
 
 private:
     // Runs the program on a recorder described by `drives` in m_work.
@@ -273,6 +276,50 @@ void TestInputs::secondProgramFindsTheImageBusy()
 
     ::kill(pid_t(first->processId()), SIGTERM);
     QVERIFY(finish(*first, 30000).finished);
+}
+
+void TestInputs::imageRecorderKeepsEveryImage()
+{
+    // Two burns with one label on a CD-R image writer: two images, the
+    // second named "(2)", each path in the log, and a blank disc each time.
+    const QString drives = QStringLiteral(R"({"drives":[{"product":"Image Recorder","discType":2,)"
+                                          R"("capacityBytes":737280000,"imageFolder":"images"}]})");
+    for (const char *source : {"tree/a.txt", "tree/real"}) {
+        const Outcome outcome = runOn(drives, {"/ADD=@" + QLatin1String(source), "/FS=0",
+                                               "/TITLE=Holiday", "/VERIFY", "/BURN", "/QUIT"});
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.log));
+        QVERIFY2(outcome.log.contains(QStringLiteral("Image written to ")), qPrintable(outcome.log));
+    }
+    QVERIFY(extract(path("images/Holiday.iso"), path("first"), false));
+    QCOMPARE(contents(path("first/a.txt")), QByteArray("alpha\n"));
+    QVERIFY(extract(path("images/Holiday (2).iso"), path("second"), false));
+    QCOMPARE(contents(path("second/real/inner.txt")), QByteArray("inner\n"));
+    QCOMPARE(QDir(path("images")).entryList(QDir::Files | QDir::Hidden).size(), 2);
+}
+
+void TestInputs::rewritingFromTheStartCutsTheOldTail_data()
+{
+    QTest::addColumn<QString>("backend");
+    QTest::newRow("virtual") << "virtual";
+    QTest::newRow("libburn stdio") << "libburn";
+}
+
+void TestInputs::rewritingFromTheStartCutsTheOldTail()
+{
+    // An erased BD-RE image that held 8 MiB before: the new, smaller image
+    // ends where it ends, so readers see no stale data after it.
+    QFETCH(QString, backend);
+    QVERIFY(put(path("disc.img"), QByteArray(8 * 1048576, 'Z')));
+    const Outcome outcome =
+        runOn(recorders(QStringLiteral(R"(,"discType":19,"backend":"%1")").arg(backend)),
+              {"/ADD=@tree/a.txt", "/FS=1", "/ERASE", "/BURN", "/QUIT"});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.log));
+    QVERIFY(QFileInfo(path("disc.img")).size() < 2 * 1048576);
+    QProcess check;
+    check.start(QStringLiteral("7zz"), {"t", "-tudf", path("disc.img")});
+    QVERIFY(check.waitForFinished(60000));
+    const QString report = QString::fromLocal8Bit(check.readAllStandardOutput());
+    QVERIFY2(check.exitCode() == 0 && !report.contains(QStringLiteral("Warnings")), qPrintable(report));
 }
 
 QTEST_GUILESS_MAIN(TestInputs)

@@ -62,6 +62,7 @@ private slots:
     void burnJob_data();
     void burnJob();
     void cancelDuringWriting();
+    void cancelBeforeTheRecorderOpensIsKept();
     void cancelDuringAssembly_data();
     void cancelDuringAssembly();
     void udfBurnReadsBack();
@@ -171,10 +172,10 @@ void TestBurn::burnJob_data()
         << QStringList{} << "Congratulation";
     QTest::newRow("erase fails")
         << 3 << "e" << QStringList{"Cannot erase media"} << QStringList{"Writing data"} << "Error";
-    QTest::newRow("erase opens the recorder again")
-        << 0 << "e"
-        << QStringList{"Device created", "Erasing successfully completed", "Device created",
-                       "Writing successfully completed"}
+    QTest::newRow("erase opens the recorder again and sets the chosen speed again")
+        << 0 << "es"
+        << QStringList{"Device created", "Write speed 4155 KB/s", "Erasing successfully completed",
+                       "Device created", "Write speed 4155 KB/s", "Writing successfully completed"}
         << QStringList{} << "Congratulation";
     QTest::newRow("write fails, the disc is still ejected")
         << 4 << "j" << QStringList{"Cannot write to media", "Ejecting disc", "Disc ejected"}
@@ -199,6 +200,8 @@ void TestBurn::burnJob()
     ui.checkBox_4->setChecked(options.contains('v'));
     ui.checkBox_5->setChecked(options.contains('j'));
     ui.checkBox_2->setChecked(options.contains('t'));
+    if (options.contains('s')) // the slowest speed rather than Auto-Select
+        ui.comboBox_2->setCurrentIndex(1);
     QStringList titles;
     connect(window->waitForm(), &QWidget::windowTitleChanged, this,
             [&titles](const QString &title) { titles << title; });
@@ -242,6 +245,27 @@ void TestBurn::cancelDuringWriting()
     QVERIFY(lines.contains(QStringLiteral("Operation cancelled by user")));
     QVERIFY(!lines.contains(QStringLiteral("Ejecting disc")));
     QVERIFY(MessageBox::lastShown().title.isEmpty());
+}
+
+void TestBurn::cancelBeforeTheRecorderOpensIsKept()
+{
+    // Pressed while no recorder is open (being opened, between erasing and
+    // reopening, between assembly and burn), a cancel still stops the job
+    // at its next step instead of letting the whole write go ahead.
+    cd_devices *devices = window->devices();
+    devices->stopRequested = false;
+    devices->cancelled = false;
+    QVERIFY(!devices->cancelOperation());
+    devices->selectedDevice = 0;
+    currentOperation = OperationBurn;
+    QVERIFY(!devices->runBurnJob());
+    QVERIFY(devices->cancelled);
+    QCOMPARE(lastErrorText, QStringLiteral("Operation cancelled by user"));
+    const QStringList lines = newLines();
+    QVERIFY2(!lines.contains(QStringLiteral("Device created")), qPrintable(lines.join('\n')));
+    QVERIFY(!lines.contains(QStringLiteral("Writing data")));
+    QVERIFY(QTest::qWaitFor([] { return currentOperation == OperationIdle && !scanRunning; }, 20000));
+    devices->stopRequested = false;
 }
 
 void TestBurn::cancelDuringAssembly_data()

@@ -59,6 +59,7 @@ private slots:
     void cancelUndoesEverythingAndRestoresIdentifiers();
     void contentsOnlyAddition();
     void vanishedPathIsSkipped();
+    void onlyLocalLinksAreDropped();
     void symbolicLinksAreFollowedAndLoopsEnd();
     void undecodableNameIsReportedAndSkipped();
     void removingAFolderAndOneOfItsFiles();
@@ -235,6 +236,18 @@ void TestCompilationEditing::vanishedPathIsSkipped()
     drop({dir->filePath("gone.txt"), dir->filePath("here.txt")}, root());
     QCOMPARE(childNames(root()), QStringList{"here.txt"});
     QVERIFY(MessageBox::lastShown().title.isEmpty());
+}
+
+void TestCompilationEditing::onlyLocalLinksAreDropped()
+{
+    // A browser link's path must never be taken for a local file.
+    QStringList ignored;
+    const QStringList paths = myTreeWidget::pathsOfUrls(
+        {QUrl(QStringLiteral("https://host/etc/passwd")), QUrl::fromLocalFile(QStringLiteral("/tmp/a b")),
+         QUrl(QStringLiteral("smb://server/share/x"))},
+        &ignored);
+    QCOMPARE(paths, QStringList{QStringLiteral("/tmp/a b")});
+    QCOMPARE(ignored, (QStringList{"https://host/etc/passwd", "smb://server/share/x"}));
 }
 
 void TestCompilationEditing::symbolicLinksAreFollowedAndLoopsEnd()

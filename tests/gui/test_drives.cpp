@@ -1,6 +1,7 @@
 // Recorder scans through the main window, with virtual recorders.
 
 #include "app/Settings.h"
+#include "app/StartupState.h"
 #include "drives/cd_devices.h"
 #include "engine/DiscEngine.h"
 #include "support/Fixtures.h"
@@ -41,6 +42,7 @@ private slots:
     void targetListAndSpeeds();
     void mediumDecidesTheOptions();
     void aspiFindsItsOwnRecorders();
+    void aRescanKeepsTheChosenRecorder();
 
 private:
     QTemporaryDir dir;
@@ -112,6 +114,26 @@ void TestDrives::aspiFindsItsOwnRecorders()
     QCOMPARE(targets.size(), qsizetype(2));
     QVERIFY(targets.contains(QStringLiteral("PELLANDRA Old ASPI (/dev/vsr3) Empty")));
     QCOMPARE(settings.transport, 0);
+}
+
+void TestDrives::aRescanKeepsTheChosenRecorder()
+{
+    // A disc change starts a rescan; the recorder the user chose stays
+    // chosen (by its device, not its place) rather than going back to the
+    // first, even when the command line named another one.
+    commandLineRequests.recorderGiven = true;
+    commandLineRequests.recorderNumberValid = true;
+    commandLineRequests.recorderNumber = 1;
+    const Ui::qorvPellandraClass &ui = window->form();
+    ui.comboBox->setCurrentIndex(1);
+    for (int scan = 0; scan < 2; ++scan) {
+        window->refreshDevices();
+        QVERIFY(QTest::qWaitFor([] { return !scanRunning && currentOperation == OperationIdle; }));
+        QCOMPARE(ui.comboBox->currentIndex(), 1);
+        QVERIFY(ui.comboBox->currentText().contains(QStringLiteral("Virtual CD-R")));
+        QCOMPARE(ui.comboBox_2->count(), 15);
+    }
+    commandLineRequests = CommandLineRequests();
 }
 
 QTEST_MAIN(TestDrives)

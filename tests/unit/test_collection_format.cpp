@@ -38,6 +38,7 @@ private slots:
     void read_data();
     void read();
     void deepNestingAndHugeLines();
+    void saveNameGetsItsSuffix();
 };
 
 void TestCollectionFormat::lines()
@@ -118,6 +119,17 @@ void TestCollectionFormat::deepNestingAndHugeLines()
     QCOMPARE(two.last(), QStringLiteral("F:/b"));
     const QByteArray longest = "[F]/" + QByteArray(4094, 'a') + "\r\n";
     QCOMPARE(readAll(longest), QStringList{QStringLiteral("F:/") + QString(4094, QLatin1Char('a'))});
+}
+
+void TestCollectionFormat::saveNameGetsItsSuffix()
+{
+    QCOMPARE(collection::withCollectionSuffix(QStringLiteral("/home/a/photos")),
+             QStringLiteral("/home/a/photos.cdb"));
+    QCOMPARE(collection::withCollectionSuffix(QStringLiteral("/home/a/Photos.CDB")),
+             QStringLiteral("/home/a/Photos.CDB"));
+    QCOMPARE(collection::withCollectionSuffix(QStringLiteral("/home/a/notes.txt")),
+             QStringLiteral("/home/a/notes.txt.cdb"));
+    QCOMPARE(collection::withCollectionSuffix(QString()), QString());
 }
 
 QTEST_APPLESS_MAIN(TestCollectionFormat)

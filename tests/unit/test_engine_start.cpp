@@ -32,6 +32,7 @@ private slots:
     void defaultsAndSecondBackend();
     void malformedFilesAreRefusedWithReason_data();
     void malformedFilesAreRefusedWithReason();
+    void missingFileIsAWarning_data();
     void missingFileIsAWarning();
     void messagesAreCutAtCharacterBoundaries();
     void upStartLoadsRecordersOnceAndLaterOperationsFailClearly();
@@ -112,12 +113,24 @@ void TestEngineStart::malformedFilesAreRefusedWithReason()
     QVERIFY(config.warnings.first().contains(QStringLiteral("/tmp/d.json")));
 }
 
+void TestEngineStart::missingFileIsAWarning_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing") << "/nonexistent/d.json" << "cannot read";
+    // A device or a pipe would be read without end (/dev/zero ate memory).
+    QTest::newRow("a device") << "/dev/zero" << "not a regular file";
+    QTest::newRow("a folder") << "/tmp" << "not a regular file";
+}
+
 void TestEngineStart::missingFileIsAWarning()
 {
-    const VirtualDriveConfig config = loadVirtualDriveConfig(QStringLiteral("/nonexistent/d.json"));
+    QFETCH(QString, path);
+    const VirtualDriveConfig config = loadVirtualDriveConfig(path);
     QVERIFY(config.drives.isEmpty());
     QCOMPARE(config.warnings.size(), qsizetype(1));
-    QVERIFY(config.warnings.first().contains(QStringLiteral("cannot read")));
+    QFETCH(QString, reason);
+    QVERIFY2(config.warnings.first().contains(reason), qPrintable(config.warnings.first()));
 }
 
 void TestEngineStart::messagesAreCutAtCharacterBoundaries()
