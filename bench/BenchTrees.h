@@ -151,6 +151,41 @@ inline Burned burnAndVerify(const std::function<DiscEngineHandle(const QString &
     return result;
 }
 
+// Adds `folder` (recursively) below `parent` of an ISO9660 tree, as the
+// assembly does.
+inline void addIsoFolder(DiscEngineHandle tree, DiscEngineNode parent, const QString &folder)
+{
+    Engine e;
+    const QDir dir(folder);
+    for (const QFileInfo &entry :
+         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+        DiscEngineNode node = nullptr;
+        if (entry.isDir()) {
+            DiscEngine_ISO9660JolietFileTree_Add(tree, e.message, sizeof e.message, &e.status,
+                                                 nullptr, entry.fileName().toUtf8().constData(), 2,
+                                                 &parent, &node);
+            addIsoFolder(tree, node, entry.filePath());
+        } else {
+            DiscEngine_ISO9660JolietFileTree_Add(tree, e.message, sizeof e.message, &e.status,
+                                                 QFile::encodeName(entry.filePath()).constData(),
+                                                 nullptr, 2, &parent, &node);
+        }
+    }
+}
+
+// An ISO9660 + Joliet tree of `root`, built for the first sector.
+inline DiscEngineHandle assembleIso(const QString &root)
+{
+    Engine e;
+    DiscEngineHandle tree = nullptr;
+    DiscEngine_ISO9660JolietFileTree_Create(&tree, e.message, sizeof e.message, &e.status, nullptr,
+                                            nullptr, 1, 1, 1, 1);
+    addIsoFolder(tree, DiscEngine_ISO9660JolietFileTree_GetRoot(tree), root);
+    DiscEngine_ISO9660JolietFileTree_BuildImage(tree, e.message, sizeof e.message, &e.status, 0, 0,
+                                                1, "BENCH", "", "");
+    return tree;
+}
+
 // The work folder of one benchmark: both trees, our images on two virtual
 // recorders (CdRom1000 for the large tree, CdRom1001 for the small one), and
 // the peer's and the copy's files.

@@ -57,6 +57,20 @@ double genisoimageRun(const QString &root, const QString &image)
                      .arg(image, root));
 }
 
+// One folder of `count` camera files sharing their first eight characters
+// ("IMG_20230101_000001.jpg", ...), so that every ISO 9660 short name of
+// the UDF bridge starts alike.
+void makeSamePrefixTree(const QString &root, int count)
+{
+    QDir().mkpath(root);
+    const QByteArray photo(512, 'p');
+    for (int i = 1; i <= count; ++i) {
+        QFile f(QStringLiteral("%1/IMG_20230101_%2.jpg").arg(root).arg(i, 6, 10, QLatin1Char('0')));
+        f.open(QIODevice::WriteOnly);
+        f.write(photo);
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -89,5 +103,20 @@ int main(int argc, char **argv)
     std::printf("BENCH udf.burn_vs_genisoimage %.3f\n", median(ours) / median(theirs));
     std::printf("BENCH udf.small_vs_genisoimage %.3f\n", median(oursSmall) / median(theirsSmall));
     std::printf("BENCH udf.burn_vs_copy %.3f\n", median(ours) / median(copies));
+
+    // 40,000 photos in one folder: UDF (with its bridge's unique short
+    // names) against ISO9660 of the same folder, same recorder, same way.
+    const QString photos = bench.file("photos");
+    makeSamePrefixTree(photos, 40000);
+    burnAndVerify(assemble, photos, "CdRom1001", smallImage, false);
+    std::vector<double> udfPhotos, isoPhotos;
+    for (int run = 0; run < kRuns; ++run) {
+        udfPhotos.push_back(burnAndVerify(assemble, photos, "CdRom1001", smallImage, false).burn);
+        isoPhotos.push_back(burnAndVerify(assembleIso, photos, "CdRom1001", smallImage, false).burn);
+        std::fprintf(stderr, "photos run %d: udf %.2f iso %.2f\n", run, udfPhotos.back(), isoPhotos.back());
+    }
+    std::printf("BENCH udf.same_prefix_seconds %.3f\n", median(udfPhotos));
+    std::printf("BENCH udf.same_prefix_iso_seconds %.3f\n", median(isoPhotos));
+    std::printf("BENCH udf.same_prefix_vs_iso %.3f\n", median(udfPhotos) / median(isoPhotos));
     return 0;
 }
