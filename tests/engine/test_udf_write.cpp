@@ -394,6 +394,14 @@ void TestUdfWrite::caseTwinsAreRefused()
     QVERIFY(!udf::Volume::plan(tree, {}, error));
     QVERIFY2(QString::fromStdString(error).contains(QLatin1String("differ only in case")), error.c_str());
 
+    // The same text composed two ways (NFC "é" and NFD "e" + U+0301) is
+    // not a case twin, and the refusal says what it is.
+    auto composed = std::make_shared<udf::Tree>();
+    QVERIFY(udf::Tree::addFolder(composed->root(), u"caf\u00e9", error));
+    QVERIFY(udf::Tree::addFolder(composed->root(), u"cafe\u0301", error));
+    QVERIFY(!udf::Volume::plan(composed, {}, error));
+    QVERIFY2(QString::fromStdString(error).contains(QLatin1String("composed differently")), error.c_str());
+
     DiscEngineHandle root = nullptr;
     DiscEngineNode node = nullptr;
     DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
