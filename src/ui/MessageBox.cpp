@@ -3,12 +3,15 @@
 #include <QWidget>
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 namespace MessageBox {
 namespace {
 
 QList<Button> queuedAnswers;
 Shown lastBox;
+QString whileOpenTitle;
+std::function<void()> whileBoxIsOpen;
 
 std::optional<bool> environmentAnswer()
 {
@@ -21,6 +24,12 @@ std::optional<bool> environmentAnswer()
 }
 
 } // namespace
+
+void setWhileBoxIsOpen(const QString &title, std::function<void()> whileOpen)
+{
+    whileOpenTitle = title;
+    whileBoxIsOpen = std::move(whileOpen);
+}
 
 QString unattendedLine(const QString &title, const QString &text)
 {
@@ -48,6 +57,8 @@ std::optional<Button> answerWithoutShowing(QMessageBox::Icon icon, const QString
                                            const QString &text, Buttons buttons)
 {
     lastBox = {title, text, icon};
+    if (whileBoxIsOpen && title == whileOpenTitle)
+        std::exchange(whileBoxIsOpen, {})();
     if (!queuedAnswers.isEmpty())
         return queuedAnswers.takeFirst();
     if (const auto yes = environmentAnswer()) {

@@ -3,6 +3,8 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 // Every message box and question of the program goes through here, so that
@@ -47,6 +49,11 @@ Button withPixmap(QWidget *parent, const QPixmap &pixmap, const QString &title,
 // The answer the next box gets without being shown (tests); several calls
 // queue answers for the boxes that follow, in order.
 void setNextAnswer(Button answer);
+
+// Runs `whileOpen` once, the next time a box titled `title` is answered
+// without being shown, before the answer is given: what happens in the event
+// loop while a person reads that box (a rescan completing, say), in tests.
+void setWhileBoxIsOpen(const QString &title, std::function<void()> whileOpen);
 
 // The title and text of the most recent box, shown or answered (tests).
 struct Shown {

@@ -72,6 +72,7 @@ void TestInputs::init()
     QVERIFY(put(path("odd/keep.txt"), "kept\n"));
     QVERIFY(QFile::link(path("odd/nowhere"), path("odd/dangling")));
     QVERIFY(::mkfifo(QFile::encodeName(path("odd/fifo")).constData(), 0644) == 0);
+    QVERIFY(QFile::link(path("odd/fifo"), path("odd/fifo-link")));
     QVERIFY(put(path(QString::fromUtf8("names/emoji😀.txt")), "smile\n"));
 }
 
@@ -135,7 +136,8 @@ void TestInputs::unattendedBurns_data()
             << QString() << 3
             << QStringList{"odd/fifo: it is a named pipe, not a file",
                            "odd/dangling: its link points to nothing",
-                           "not-there: it does not exist", "3 files were left out; see above"}
+                           "odd/fifo-link: it is a named pipe, not a file",
+                           "not-there: it does not exist", "4 files were left out; see above"}
             << none << QStringList{"odd/keep.txt=odd/keep.txt"};
     }
     QTest::newRow("a Windows collection with a folder line, a twin name and a pipe")
@@ -251,8 +253,11 @@ void TestInputs::signalCancelsASlowBurnAndExitsOne()
     QProcess *process = startOn(recorders(QStringLiteral(R"(,"bytesPerSecond":20000)")),
                                 {"/ADD=@slow", "/FS=0", "/BURN"});
     QVERIFY(QTest::qWaitFor([&] { return QFileInfo(path("disc.img")).size() > 0; }, 60000));
-    QTest::qWait(500);
-    QVERIFY(process->state() == QProcess::Running); // still writing: the rate holds
+    // Still writing three seconds on: the rate holds however slow it is
+    // (a cap on each wait once made every rate at least 160 KB/s).
+    QTest::qWait(3000);
+    QVERIFY(process->state() == QProcess::Running);
+    QVERIFY(QFileInfo(path("disc.img")).size() < 200000);
     ::kill(pid_t(process->processId()), SIGTERM);
     const Outcome outcome = finish(*process, 30000);
     QVERIFY2(outcome.finished, "the program did not end after SIGTERM");

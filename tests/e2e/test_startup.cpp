@@ -35,9 +35,11 @@ QProcessEnvironment TestStartup::environment() const
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_DATA_HOME"), m_home.filePath(QStringLiteral("data")));
-    // The power-off copies the log: it must be on disc before the power goes.
+    // The power-off leaves its mark only when the settings and the log are
+    // already on disc: nothing may be written after the power goes.
     env.insert(QStringLiteral("PELLANDRA_SHUTDOWN_COMMAND"),
-               QStringLiteral("cp '%1' '%2'")
+               QStringLiteral("test -f \"$XDG_CONFIG_HOME/Vornel Technologies Inc/Ostrel.conf\" "
+                              "&& cp '%1' '%2'")
                    .arg(QFileInfo(m_binary).absolutePath() + QStringLiteral("/pellandra.log"),
                         m_home.filePath(QStringLiteral("shut-down"))));
     return env;

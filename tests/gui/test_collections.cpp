@@ -6,6 +6,7 @@
 #include "compilation/Compilation.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/myTreeWidget.h"
+#include "app/Settings.h"
 #include "support/Fixtures.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
@@ -35,6 +36,7 @@ private slots:
     void nameWithLineFeedIsRefusedAndWritesNothing();
     void writeErrorKeepsThePreviousFile();
     void tooDeepCollectionIsRefused();
+    void commandLineIsCarriedOutOnce();
 
 private:
     QTreeWidgetItem *root() const { return window->compilationView()->rootItem(); }
@@ -278,6 +280,39 @@ void TestCollections::tooDeepCollectionIsRefused()
     QCOMPARE(nextItemId, before);
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Error"));
     QVERIFY(window->eventLines().last().contains(QStringLiteral("deeper than 1000 levels")));
+}
+
+void TestCollections::commandLineIsCarriedOutOnce()
+{
+    // A rescan that completes while the "Unknown arguments" box is open must
+    // not carry out the command line a second time (here: a second load,
+    // without clearing, of the collection given by /FILE=).
+    const QString file = dir->filePath(QStringLiteral("once.cdb"));
+    QVERIFY(fixtures::writeFile(dir->filePath(QStringLiteral("src/a.txt")), 3));
+    QFile list(file);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    list.write(QStringLiteral("[D]Docs\n[F]%1\n[ED]\n").arg(dir->filePath("src/a.txt")).toUtf8());
+    list.close();
+    delete window;
+    fixtures::resetCompilation();
+    commandLineRequests.actions = {QStringLiteral("/FILE=") + file};
+    commandLineRequests.unknownArguments = {QStringLiteral("/FOO")};
+    qputenv("PELLANDRA_AUTO_ANSWER", "yes");
+    window = new qorvPellandra;
+    qorvPellandra *const opened = window;
+    MessageBox::setWhileBoxIsOpen(QStringLiteral("Unknown arguments"),
+                                  [opened] { opened->get_CD_DVD_devices_complette(); });
+    window->show();
+    QVERIFY(QTest::qWaitFor([this] { return window->firstScanCompleted(); }, 30000));
+    QVERIFY2(fixtures::waitIdle(window),
+             qPrintable(QString::number(currentOperation) + window->eventLines().join('\n')));
+    QTest::qWait(50);
+    QVERIFY(fixtures::waitIdle(window));
+    qunsetenv("PELLANDRA_AUTO_ANSWER");
+    commandLineRequests = CommandLineRequests();
+    settings.collectionPath.clear();
+    QCOMPARE(fixtures::outline(root()), (QStringList{"Docs/", "  a.txt"}));
+    QCOMPARE(window->eventLines().filter(QStringLiteral("Unknown argument: /FOO")).size(), 1);
 }
 
 QTEST_MAIN(TestCollections)
