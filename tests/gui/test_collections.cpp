@@ -37,6 +37,7 @@ private slots:
     void writeErrorKeepsThePreviousFile();
     void tooDeepCollectionIsRefused();
     void commandLineIsCarriedOutOnce();
+    void closingDuringALoadWaitsForIt();
 
 private:
     QTreeWidgetItem *root() const { return window->compilationView()->rootItem(); }
@@ -61,6 +62,7 @@ void TestCollections::init()
 void TestCollections::cleanup()
 {
     delete window;
+    window = nullptr;
     delete dir;
     fileTreeEntries.clear();
 }
@@ -313,6 +315,27 @@ void TestCollections::commandLineIsCarriedOutOnce()
     settings.collectionPath.clear();
     QCOMPARE(fixtures::outline(root()), (QStringList{"Docs/", "  a.txt"}));
     QCOMPARE(window->eventLines().filter(QStringLiteral("Unknown argument: /FOO")).size(), 1);
+}
+
+void TestCollections::closingDuringALoadWaitsForIt()
+{
+    // The window goes while its load worker is still reading: the worker is
+    // stopped and waited for, never destroyed while it runs.
+    QVERIFY(fixtures::writeFile(dir->filePath(QStringLiteral("src/a.txt")), 3));
+    const QString file = dir->filePath(QStringLiteral("long.cdb"));
+    QFile list(file);
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    const QByteArray line = QStringLiteral("[F]%1\n").arg(dir->filePath("src/a.txt")).toUtf8();
+    list.write("[D]Many\n");
+    for (int i = 0; i < 20000; ++i)
+        list.write(line);
+    list.close();
+    FileDialog::setNextAnswer({file});
+    window->loadTree();
+    QVERIFY(window->loadWorker()->isRunning() || currentOperation == OperationLoadCollection);
+    delete window;
+    window = nullptr;
+    currentOperation = OperationIdle;
 }
 
 QTEST_MAIN(TestCollections)
