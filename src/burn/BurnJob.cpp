@@ -16,24 +16,252 @@ int eraseInterval(int discType, quint32 speed)
 {
     quint32 factor = 0;
     switch (discType) {
-    case 3: factor = 40960; break;
-    case 6: case 7: case 8: case 9: case 12: factor = 716800; break;
-    case 18: case 19: factor = 153600; break;
-    default: break;
+    case DISCENGINE_DISC_CD_RW:
+        factor = 40960;
+        break;
+    case DISCENGINE_DISC_DVD_RAM:
+    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
+    case DISCENGINE_DISC_DVD_RW_SEQUENTIAL:
+    case DISCENGINE_DISC_DVD_PLUS_RW:
+    case DISCENGINE_DISC_CD_RW_OTHER:
+        factor = 716800;
+        break;
+    case DISCENGINE_DISC_BD_R:
+    case DISCENGINE_DISC_BD_RE:
+        factor = 153600;
+        break;
+    default:
+        break;
     }
     if (factor == 0 || speed == 0)
         return 100;
     return int(factor / speed * 10);
 }
 
-struct Scratch {
-    char message[DISCENGINE_MESSAGE_SIZE] = {};
-    int status = 0;
-    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
-    QString text() const { return QString::fromUtf8(message); }
-};
-
 } // namespace
+
+// The burn job's steps, each short and named after what it does. They share
+// one flag, ok: a failed step clears it and the later steps that need a
+// good disc are skipped, while the free-space check, the eject and the
+// release still run.
+class BurnSteps {
+public:
+    explicit BurnSteps(cd_devices &devices) : d(devices) {}
+
+    bool run()
+    {
+        lastErrorText.clear();
+        d.stopCheck(ok);
+        if (ok)
+            ok = d.createDevice();
+        d.stopCheck(ok);
+        checkReadiness();
+        d.stopCheck(ok);
+        setChosenSpeed();
+        erase();
+        d.stopCheck(ok);
+        buildIsoImage();
+        checkFreeSpace();
+        write();
+        d.stopCheck(ok);
+        finalize();
+        verify();
+        eject();
+        d.stopCheck(ok);
+        d.releaseDevice();
+        emit d.write_complette(ok);
+        return ok;
+    }
+
+private:
+    struct Scratch {
+        char message[DISCENGINE_MESSAGE_SIZE] = {};
+        int status = 0;
+        unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+        QString text() const { return QString::fromUtf8(message); }
+    };
+
+    QString tr(const char *text) const { return cd_devices::tr(text); }
+
+    // Call, log the outcome, stop on failure: `result` is the engine's; on
+    // failure the engine's text becomes the job's error and `failureLine`
+    // is logged; on success `successLine` (when given).
+    bool outcome(int result, const char *failureLine, const char *successLine = nullptr)
+    {
+        if (result != 0) {
+            ok = false;
+            lastErrorText = s.text();
+            d.log(2, tr(failureLine));
+            if (d.stopRequested)
+                d.cancelled = true;
+            return false;
+        }
+        if (successLine)
+            d.log(0, tr(successLine));
+        return true;
+    }
+
+    void checkReadiness()
+    {
+        if (!ok)
+            return;
+        outcome(DiscEngine_CdvdVadiduGrabber_TestUnitReady(d.deviceHandle, s.message,
+                                                           sizeof s.message, &s.status, s.sense),
+                QT_TR_NOOP("Device is not ready"), QT_TR_NOOP("Device is ready"));
+    }
+
+    // A speed the drive refuses does not stop the burn: it writes at its own.
+    void setChosenSpeed()
+    {
+        if (!ok)
+            return;
+        if (d.setWriteSpeed(d.current)) {
+            d.log(0, tr("Write speed %1 KB/s").arg(d.writeSpeed));
+        } else {
+            lastErrorText = tr("Cannot set CD/DVD speed.");
+            d.log(2, tr("Cannot set write speed %1 KB/s").arg(d.writeSpeed));
+        }
+    }
+
+    void erase()
+    {
+        if (!d.erase || !ok)
+            return;
+        emit d.setTitles(tr("Erasing"), QString());
+        emit d.emitErasing(eraseInterval(d.current.discType, d.writeSpeed));
+        if (DiscEngine_CdvdVadiduGrabber_Blank(d.deviceHandle, s.message, sizeof s.message,
+                                               &s.status, s.sense, 1)
+            != 0) {
+            d.log(2, tr("Cannot erase media"));
+            ok = false;
+            lastErrorText = s.text();
+            return;
+        }
+        QThread::msleep(50);
+        d.log(0, tr("Erasing successfully completed"));
+        reopenAfterErase();
+    }
+
+    // The record must describe the now blank medium, and the inspection
+    // probed speeds and left the last one in the drive: the user's choice is
+    // set again before writing.
+    void reopenAfterErase()
+    {
+        d.releaseDevice();
+        d.inspect(d.selectedDevice);
+        d.stopCheck(ok);
+        if (ok)
+            ok = d.createDevice();
+        d.writeSpeed = d.chosenWriteSpeed;
+        if (ok && d.setWriteSpeed(d.current))
+            d.log(0, tr("Write speed %1 KB/s").arg(d.writeSpeed));
+    }
+
+    // A UDF job has no image step: its volume already has its label.
+    void buildIsoImage()
+    {
+        if (!ok || d.fileSystem == DISCENGINE_FS_UDF)
+            return;
+        QByteArray label = d.volumeLabel.toUtf8();
+        label.truncate(259);
+        if (DiscEngine_ISO9660JolietFileTree_BuildImage(d.isoTree, s.message, sizeof s.message,
+                                                        &s.status, d.current.startAddress, 0, 1,
+                                                        label.constData(), "Vornel Technologies Inc",
+                                                        "Tessaro Pellandra")
+            != 0) {
+            lastErrorText = s.text();
+            // Relied upon by callers that build a tree once and burn it twice.
+            ok = lastErrorText.contains(QLatin1String("is TRUE already"));
+        }
+    }
+
+    // Made even after a failed step: it can only add its line.
+    void checkFreeSpace()
+    {
+        std::uint32_t high = 0;
+        const std::uint32_t low = DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(d.isoTree, &high);
+        const qint64 size = qint64((quint64(high) << 32) | low);
+        const qint64 space = d.deviceHandle ? qint64(d.freeSpaceOf(d.deviceHandle)) : 0;
+        if (space < size) {
+            ok = false;
+            lastErrorText = tr("There is not enough free space on the media.");
+            d.log(2, tr("There is not enough free space on the media"));
+        }
+    }
+
+    void showProgress(const char *title)
+    {
+        emit d.setTitles(tr(title), QString());
+        emit d.setProgressBarVisible();
+        emit d.setProgressBarProc(0);
+    }
+
+    void write()
+    {
+        if (!ok)
+            return;
+        showProgress(QT_TR_NOOP("Writing"));
+        d.log(0, d.testMode ? tr("Writing data (Test Mode)") : tr("Writing data"));
+        if (outcome(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
+                        d.deviceHandle, s.message, sizeof s.message, &s.status, s.sense, d.isoTree,
+                        0, d.testMode ? 1 : 0, 0, 1, 5),
+                    QT_TR_NOOP("Cannot write to media"),
+                    d.testMode ? QT_TR_NOOP("Writing successfully completed (Test Mode)")
+                               : QT_TR_NOOP("Writing successfully completed"))
+            && !s.text().isEmpty())
+            d.log(0, s.text()); // where an image recorder put the image
+        s = Scratch{};
+    }
+
+    void finalize()
+    {
+        if (!d.finalize || d.testMode || !ok)
+            return;
+        emit d.setTitles(tr("Finalizing"),
+                         tr("Closing session (for disc to be readable on all systems)."));
+        d.log(0, tr("Finalizing disc"));
+        outcome(DiscEngine_CdvdVadiduGrabber_CloseSession(d.deviceHandle, s.message,
+                                                          sizeof s.message, &s.status, s.sense),
+                QT_TR_NOOP("Cannot finalize disc"), QT_TR_NOOP("Disc finalized"));
+    }
+
+    void verify()
+    {
+        if (!d.verify || d.testMode || !ok)
+            return;
+        showProgress(QT_TR_NOOP("Verifying"));
+        int verified = 0;
+        outcome(DiscEngine_CdvdVadiduGrabber_VerifyTree(d.deviceHandle, s.message,
+                                                        sizeof s.message, &s.status, s.sense,
+                                                        d.isoTree, d.current.startAddress,
+                                                        &verified, 100),
+                QT_TR_NOOP("Verifying failure"), QT_TR_NOOP("Verifying successfully completed"));
+    }
+
+    // Runs whatever ok is, unless the job was cancelled.
+    void eject()
+    {
+        if (!d.eject || d.stopRequested || !d.deviceHandle)
+            return;
+        emit d.setTitles(tr("Ejecting"), tr("Ejecting disc"));
+        d.log(0, tr("Ejecting disc"));
+        const int result = DiscEngine_CdvdVadiduGrabber_Eject(d.deviceHandle, s.message,
+                                                              sizeof s.message, &s.status, s.sense);
+        if (result == 0) {
+            d.log(0, tr("Disc ejected"));
+        } else if (ok) {
+            // The disc is written (and verified, when asked): a tray that
+            // stays shut is worth a warning, not a failed burn and a re-burn.
+            d.log(1, tr("Cannot eject disc") + QStringLiteral(": ") + s.text());
+        } else {
+            outcome(result, QT_TR_NOOP("Cannot eject disc"));
+        }
+    }
+
+    cd_devices &d;
+    Scratch s;
+    bool ok = true;
+};
 
 bool cd_devices::createDevice()
 {
@@ -45,40 +273,14 @@ bool cd_devices::createDevice()
     current = devices.at(selectedDevice);
     releaseDevice();
     DiscEngineHandle opened = nullptr;
-    Scratch s;
-    int result = -1;
-    switch (current.transport) {
-    case 1:
-        result = DiscEngine_CdvdVadiduGrabber_Create(&opened, s.message, sizeof s.message,
-                                                     &s.status, s.sense, engineCallback, this,
-                                                     current.address[1], current.address[2],
-                                                     current.address[3], current.address[4], 0);
-        break;
-    case 2:
-        result = DiscEngine_CdvdVadiduGrabber_CreateEx(&opened, s.message, sizeof s.message,
-                                                       &s.status, s.sense, engineCallback, nullptr,
-                                                       current.deviceName.constData(), 0);
-        break;
-    case 3: {
-        const auto *name = reinterpret_cast<const char16_t *>(current.wideDeviceName.utf16());
-        result = DiscEngine_CdvdVadiduGrabber_CreateExEx(&opened, s.message, sizeof s.message,
-                                                         &s.status, s.sense, engineCallback, this,
-                                                         name, 1, 0);
-        if (result == 35)
-            result = DiscEngine_CdvdVadiduGrabber_CreateExEx(&opened, s.message,
-                                                             sizeof s.message, &s.status, s.sense,
-                                                             engineCallback, this, name, 0, 32);
-        break;
-    }
-    default:
-        break;
-    }
+    QString error;
+    const bool created = openByTransport(current, false, engineCallback, opened, &error);
     {
         std::lock_guard<std::mutex> lock(handleLock);
         deviceHandle = opened;
     }
-    if (result != 0) {
-        lastErrorText = s.text();
+    if (!created) {
+        lastErrorText = error;
         log(2, tr("Cannot create device"));
         if (stopRequested)
             cancelled = true;
@@ -122,15 +324,17 @@ void cd_devices::stopCheck(bool &ok)
 
 bool cd_devices::setWriteSpeed(DriveRecord &)
 {
-    Scratch s;
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    int status = 0;
     std::uint32_t speeds[4] = {};
-    const bool set = DiscEngine_CdvdVadiduGrabber_SetSpeeds(deviceHandle, s.message, sizeof s.message,
-                                                           &s.status, s.sense,
+    const bool set = DiscEngine_CdvdVadiduGrabber_SetSpeeds(deviceHandle, message, sizeof message,
+                                                           &status, sense,
                                                            DISCENGINE_SPEED_UNCHANGED, writeSpeed)
             == 0
-        && DiscEngine_CdvdVadiduGrabber_GetSpeeds(deviceHandle, s.message, sizeof s.message,
-                                                  &s.status, s.sense, &speeds[0], &speeds[1],
-                                                  &speeds[2], &speeds[3])
+        && DiscEngine_CdvdVadiduGrabber_GetSpeeds(deviceHandle, message, sizeof message, &status,
+                                                  sense, &speeds[0], &speeds[1], &speeds[2],
+                                                  &speeds[3])
             == 0;
     if (set)
         writeSpeed = speeds[2];
@@ -149,150 +353,5 @@ bool cd_devices::runBurnJob()
     // stopRequested is cleared by the interface thread when the burn is
     // started, never here: a Cancel pressed between the assembly and this
     // job must stop it before the recorder is even opened.
-    lastErrorText.clear();
-    bool ok = true;
-    stopCheck(ok);
-    if (ok)
-        ok = createDevice();
-    stopCheck(ok);
-    Scratch s;
-    auto failed = [&](const char *line) {
-        ok = false;
-        lastErrorText = s.text();
-        log(2, tr(line));
-        if (stopRequested)
-            cancelled = true;
-    };
-
-    if (ok) {
-        if (DiscEngine_CdvdVadiduGrabber_TestUnitReady(deviceHandle, s.message, sizeof s.message,
-                                                       &s.status, s.sense)
-            != 0)
-            failed(QT_TR_NOOP("Device is not ready"));
-        else
-            log(0, tr("Device is ready"));
-    }
-    stopCheck(ok);
-
-    if (ok) {
-        if (setWriteSpeed(current)) {
-            log(0, tr("Write speed %1 KB/s").arg(writeSpeed));
-        } else {
-            lastErrorText = tr("Cannot set CD/DVD speed.");
-            log(2, tr("Cannot set write speed %1 KB/s").arg(writeSpeed));
-        }
-    }
-
-    if (erase && ok) {
-        emit setTitles(tr("Erasing"), QString());
-        emit emitErasing(eraseInterval(current.discType, writeSpeed));
-        if (DiscEngine_CdvdVadiduGrabber_Blank(deviceHandle, s.message, sizeof s.message, &s.status,
-                                               s.sense, 1)
-            != 0) {
-            log(2, tr("Cannot erase media"));
-            ok = false;
-            lastErrorText = s.text();
-        } else {
-            QThread::msleep(50);
-            log(0, tr("Erasing successfully completed"));
-            releaseDevice();
-            inspect(selectedDevice);
-            stopCheck(ok);
-            if (ok)
-                ok = createDevice();
-            // The inspection probed speeds and left the last one in the
-            // drive: the user's choice is set again before writing.
-            writeSpeed = chosenWriteSpeed;
-            if (ok && setWriteSpeed(current))
-                log(0, tr("Write speed %1 KB/s").arg(writeSpeed));
-        }
-    }
-    stopCheck(ok);
-
-    if (ok && fileSystem != 1) {
-        QByteArray label = volumeLabel.toUtf8();
-        label.truncate(259);
-        if (DiscEngine_ISO9660JolietFileTree_BuildImage(isoTree, s.message, sizeof s.message,
-                                                        &s.status, current.startAddress, 0, 1,
-                                                        label.constData(), "Vornel Technologies Inc",
-                                                        "Tessaro Pellandra")
-            != 0) {
-            lastErrorText = s.text();
-            ok = lastErrorText.contains(QLatin1String("is TRUE already"));
-        }
-    }
-
-    std::uint32_t high = 0;
-    const std::uint32_t low = DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(isoTree, &high);
-    const qint64 size = qint64((quint64(high) << 32) | low);
-    const qint64 space = deviceHandle ? qint64(freeSpaceOf(deviceHandle)) : 0;
-    if (space < size) {
-        ok = false;
-        lastErrorText = tr("There is not enough free space on the media.");
-        log(2, tr("There is not enough free space on the media"));
-    }
-
-    if (ok) {
-        emit setTitles(tr("Writing"), QString());
-        emit setProgressBarVisible();
-        emit setProgressBarProc(0);
-        log(0, testMode ? tr("Writing data (Test Mode)") : tr("Writing data"));
-        if (DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(deviceHandle, s.message,
-                                                             sizeof s.message, &s.status, s.sense,
-                                                             isoTree, 0, testMode ? 1 : 0, 0, 1, 5)
-            != 0)
-            failed("Cannot write to media");
-        else
-            log(0, testMode ? tr("Writing successfully completed (Test Mode)")
-                            : tr("Writing successfully completed"));
-        if (ok && !s.text().isEmpty())
-            log(0, s.text()); // where an image recorder put the image
-        s = Scratch{};
-    }
-    stopCheck(ok);
-
-    if (finalize && !testMode && ok) {
-        emit setTitles(tr("Finalizing"), tr("Closing session (for disc to be readable on all systems)."));
-        log(0, tr("Finalizing disc"));
-        if (DiscEngine_CdvdVadiduGrabber_CloseSession(deviceHandle, s.message, sizeof s.message,
-                                                      &s.status, s.sense)
-            != 0)
-            failed("Cannot finalize disc");
-        else
-            log(0, tr("Disc finalized"));
-    }
-
-    if (verify && !testMode && ok) {
-        emit setTitles(tr("Verifying"), QString());
-        emit setProgressBarVisible();
-        emit setProgressBarProc(0);
-        int verified = 0;
-        if (DiscEngine_CdvdVadiduGrabber_VerifyTree(deviceHandle, s.message, sizeof s.message,
-                                                    &s.status, s.sense, isoTree,
-                                                    current.startAddress, &verified, 100)
-            != 0)
-            failed("Verifying failure");
-        else
-            log(0, tr("Verifying successfully completed"));
-    }
-
-    if (eject && !stopRequested && deviceHandle) {
-        emit setTitles(tr("Ejecting"), tr("Ejecting disc"));
-        log(0, tr("Ejecting disc"));
-        if (DiscEngine_CdvdVadiduGrabber_Eject(deviceHandle, s.message, sizeof s.message, &s.status,
-                                               s.sense)
-            == 0) {
-            log(0, tr("Disc ejected"));
-        } else if (ok) {
-            // The disc is written (and verified, when asked): a tray that
-            // stays shut is worth a warning, not a failed burn and a re-burn.
-            log(1, tr("Cannot eject disc") + QStringLiteral(": ") + s.text());
-        } else {
-            failed("Cannot eject disc");
-        }
-    }
-    stopCheck(ok);
-    releaseDevice();
-    emit write_complette(ok);
-    return ok;
+    return BurnSteps(*this).run();
 }

@@ -11,7 +11,7 @@ QString discTypeName(int code)
         "DVD-RAM", "DVD-RW",  "DVD-RW",   "DVD+RW",   "CD-ROM",     "CD-R",
         "CD-RW",   "DVD+R",   "Empty",    "DVD+R DL", "DVD-R DL",   "BD-ROM",
         "BD-R",    "BD-RE",   "HD-DVD-ROM", "HD-DVD-R", "HD-DVD-RW"};
-    if (code < 0 || code > 22)
+    if (code < 0 || code > DISCENGINE_DISC_LAST)
         return QString();
     return QCoreApplication::translate("media", names[code]);
 }
@@ -19,7 +19,14 @@ QString discTypeName(int code)
 bool isRewritable(int code)
 {
     switch (code) {
-    case 3: case 7: case 8: case 9: case 12: case 19: case 22: return true;
+    case DISCENGINE_DISC_CD_RW:
+    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
+    case DISCENGINE_DISC_DVD_RW_SEQUENTIAL:
+    case DISCENGINE_DISC_DVD_PLUS_RW:
+    case DISCENGINE_DISC_CD_RW_OTHER:
+    case DISCENGINE_DISC_BD_RE:
+    case DISCENGINE_DISC_HD_DVD_RW:
+        return true;
     default: return false;
     }
 }
@@ -27,15 +34,26 @@ bool isRewritable(int code)
 bool isWritable(int code)
 {
     switch (code) {
-    case 0: case 1: case 4: case 10: case 14: case 17: case 20: return false;
-    default: return code > 0 && code <= 22;
+    case DISCENGINE_DISC_UNKNOWN:
+    case DISCENGINE_DISC_CD_ROM:
+    case DISCENGINE_DISC_DVD_ROM:
+    case DISCENGINE_DISC_CD_ROM_OTHER:
+    case DISCENGINE_DISC_NONE:
+    case DISCENGINE_DISC_BD_ROM:
+    case DISCENGINE_DISC_HD_DVD_ROM:
+        return false;
+    default: return code > 0 && code <= DISCENGINE_DISC_LAST;
     }
 }
 
 bool isOverwritable(int code)
 {
     switch (code) {
-    case 6: case 7: case 9: case 19: return true;
+    case DISCENGINE_DISC_DVD_RAM:
+    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
+    case DISCENGINE_DISC_DVD_PLUS_RW:
+    case DISCENGINE_DISC_BD_RE:
+        return true;
     default: return false;
     }
 }
@@ -43,7 +61,12 @@ bool isOverwritable(int code)
 bool isTestWritable(int code)
 {
     switch (code) {
-    case 2: case 3: case 5: case 7: case 8: return true;
+    case DISCENGINE_DISC_CD_R:
+    case DISCENGINE_DISC_CD_RW:
+    case DISCENGINE_DISC_DVD_R:
+    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
+    case DISCENGINE_DISC_DVD_RW_SEQUENTIAL:
+        return true;
     default: return false;
     }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DiscEngine.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
@@ -9,7 +11,7 @@
 // that finds which write speeds a drive really accepts for a medium.
 namespace media {
 
-constexpr int kNoMedium = 14;
+constexpr int kNoMedium = DISCENGINE_DISC_NONE;
 
 // The name of a disc type code ("DVD+RW", "Empty"); empty outside 0 to 22.
 QString discTypeName(int code);
@@ -56,6 +58,6 @@ QList<SpeedEntry> writeSpeedsFor(int discType, int trackFlag, quint32 maximumWri
                                  const SetAndRead &setAndRead);
 
 // "Auto-Select" means the fastest entry found; with none, the drive's own choice.
-constexpr quint32 kAutoSpeed = 65535;
+constexpr quint32 kAutoSpeed = DISCENGINE_SPEED_MAXIMUM;
 
 } // namespace media

@@ -16,7 +16,7 @@ void discoveryCallback(int reason, void *context, void *special1, void *)
     if (reason != DISCENGINE_EVENT_DEVICE_FOUND || !context || !special1)
         return;
     DriveRecord record;
-    record.transport = 1;
+    record.transport = DISCENGINE_TRANSPORT_ASPI;
     std::memcpy(record.address.data(), special1, record.address.size());
     static_cast<QList<DriveRecord> *>(context)->append(record);
 }
@@ -48,9 +48,9 @@ void cd_devices::log(int level, const QString &text)
 void cd_devices::scanDevices()
 {
     devices.clear();
-    if (transportCode == 1)
+    if (transportCode == DISCENGINE_TRANSPORT_ASPI)
         DiscEngine_FindDevice(5, 0, discoveryCallback, &devices);
-    else if (transportCode == 2 || transportCode == 3)
+    else if (transportCode == DISCENGINE_TRANSPORT_SPTI || transportCode == DISCENGINE_TRANSPORT_SPTD)
         discoverByName(transportCode);
     for (qsizetype i = 0; i < devices.size();) {
         if (inspect(i))
@@ -67,7 +67,7 @@ void cd_devices::discoverByName(int transport)
         DriveRecord record;
         record.transport = transport;
         record.deviceName = engine::deviceNameOf(id).toLocal8Bit();
-        if (transport == 3)
+        if (transport == DISCENGINE_TRANSPORT_SPTD)
             record.wideDeviceName = QString::fromLocal8Bit(record.deviceName).left(128);
         DiscEngineHandle probe = nullptr;
         if (createDevice(record, true, probe)) {
@@ -77,31 +77,37 @@ void cd_devices::discoverByName(int transport)
     }
 }
 
-bool cd_devices::createDevice(DriveRecord &record, bool probe, DiscEngineHandle &handle,
-                              QString *error)
+bool cd_devices::openByTransport(const DriveRecord &record, bool probe,
+                                 DiscEngineCallback callback, DiscEngineHandle &handle,
+                                 QString *error)
 {
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
     int status = 0;
     int result = -1;
     switch (record.transport) {
-    case 1:
+    case DISCENGINE_TRANSPORT_ASPI:
         result = DiscEngine_CdvdVadiduGrabber_Create(&handle, message, sizeof message, &status, sense,
-                                                     quietCallback, this, record.address[1],
+                                                     callback, this, record.address[1],
                                                      record.address[2], record.address[3],
                                                      record.address[4], probe ? 1 : 0);
         break;
-    case 2:
+    case DISCENGINE_TRANSPORT_SPTI:
         result = DiscEngine_CdvdVadiduGrabber_CreateEx(&handle, message, sizeof message, &status,
-                                                       sense, quietCallback, nullptr,
+                                                       sense, callback, nullptr,
                                                        record.deviceName.constData(), probe ? 1 : 0);
         break;
-    case 3:
-        result = DiscEngine_CdvdVadiduGrabber_CreateExEx(
-            &handle, message, sizeof message, &status, sense, quietCallback, this,
-            reinterpret_cast<const char16_t *>(record.wideDeviceName.utf16()), probe ? 0 : 1,
-            probe ? 1 : 0);
+    case DISCENGINE_TRANSPORT_SPTD: {
+        const auto *name = reinterpret_cast<const char16_t *>(record.wideDeviceName.utf16());
+        result = DiscEngine_CdvdVadiduGrabber_CreateExEx(&handle, message, sizeof message, &status,
+                                                         sense, callback, this, name,
+                                                         probe ? 0 : 1, probe ? 1 : 0);
+        if (result == 35 && !probe)
+            result = DiscEngine_CdvdVadiduGrabber_CreateExEx(&handle, message, sizeof message,
+                                                             &status, sense, callback, this, name,
+                                                             0, 32);
         break;
+    }
     default:
         break;
     }
@@ -110,10 +116,16 @@ bool cd_devices::createDevice(DriveRecord &record, bool probe, DiscEngineHandle 
     return result == 0;
 }
 
+bool cd_devices::createDevice(DriveRecord &record, bool probe, DiscEngineHandle &handle,
+                              QString *error)
+{
+    return openByTransport(record, probe, quietCallback, handle, error);
+}
+
 QString cd_devices::driveTextFor(const DriveRecord &record)
 {
     char text[DISCENGINE_TEXT_SIZE] = {};
-    if (record.transport == 1) {
+    if (record.transport == DISCENGINE_TRANSPORT_ASPI) {
         DiscEngine_GetDeviceNameByDeviceAddress(record.address[1], record.address[2],
                                                 record.address[3], record.address[4], text);
         return textOf(text).mid(4).left(15);

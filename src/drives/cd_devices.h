@@ -55,6 +55,10 @@ public:
     // Opens a record's recorder by its transport; `probe` for facts only.
     bool createDevice(DriveRecord &record, bool probe, DiscEngineHandle &handle,
                       QString *error = nullptr);
+    // The one way a record's recorder is opened, by its transport, for the
+    // scan (`probe`, quietly) and for a job (with progress through `callback`).
+    bool openByTransport(const DriveRecord &record, bool probe, DiscEngineCallback callback,
+                         DiscEngineHandle &handle, QString *error);
     void buildWriteSpeeds(DriveRecord &record);
 
     // The assembly job: turns the compilation below `root` into isoTree.
@@ -78,6 +82,7 @@ signals:
     void setProgressBarProc(int percent);
 
 private:
+    friend class BurnSteps;
     bool addFolderToIsoTree(QTreeWidgetItem *folder, DiscEngineNode parent, const QString &parentPath);
     bool addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode parent, const QString &parentPath,
                           bool topLevel);

@@ -32,7 +32,11 @@
 #define DISCENGINE_TEXT_SIZE 260        // vendor, product, revision, names
 #define DISCENGINE_TRACK_RECORD_SIZE 28
 #define DISCENGINE_UDF_TIMESTAMP_SIZE 10
+// As a write speed for SetSpeeds: leave that side as it is. As the speed a
+// burn asks for: the fastest the recorder offers ("Auto-Select"). Also the
+// largest speed a recorder file may give, in KB/s.
 #define DISCENGINE_SPEED_UNCHANGED 65535
+#define DISCENGINE_SPEED_MAXIMUM 65535
 
 // Progress and name callbacks:
 //  - 10 (discovery): special1 points to the recorder's 5-byte address.
@@ -55,9 +59,47 @@ enum DiscEngineCallbackReason {
     DISCENGINE_EVENT_PROGRESS32 = 36,
 };
 
-// Disc type codes answered by DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType.
+// Disc type codes answered by DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType
+// (and used as "discType" in the virtual-recorder file). The numbers are
+// what stored settings, recorder files and scripts hold: never renumber.
 enum DiscEngineDiscType {
-    DISCENGINE_DISC_NONE = 14,
+    DISCENGINE_DISC_UNKNOWN = 0,
+    DISCENGINE_DISC_CD_ROM = 1,
+    DISCENGINE_DISC_CD_R = 2,
+    DISCENGINE_DISC_CD_RW = 3,
+    DISCENGINE_DISC_DVD_ROM = 4,
+    DISCENGINE_DISC_DVD_R = 5,
+    DISCENGINE_DISC_DVD_RAM = 6,
+    DISCENGINE_DISC_DVD_RW_OVERWRITE = 7,  // restricted overwrite
+    DISCENGINE_DISC_DVD_RW_SEQUENTIAL = 8,
+    DISCENGINE_DISC_DVD_PLUS_RW = 9,
+    DISCENGINE_DISC_CD_ROM_OTHER = 10,     // the second code for each CD kind
+    DISCENGINE_DISC_CD_R_OTHER = 11,
+    DISCENGINE_DISC_CD_RW_OTHER = 12,
+    DISCENGINE_DISC_DVD_PLUS_R = 13,
+    DISCENGINE_DISC_NONE = 14,             // no medium in the recorder
+    DISCENGINE_DISC_DVD_PLUS_R_DL = 15,
+    DISCENGINE_DISC_DVD_R_DL = 16,
+    DISCENGINE_DISC_BD_ROM = 17,
+    DISCENGINE_DISC_BD_R = 18,
+    DISCENGINE_DISC_BD_RE = 19,
+    DISCENGINE_DISC_HD_DVD_ROM = 20,
+    DISCENGINE_DISC_HD_DVD_R = 21,
+    DISCENGINE_DISC_HD_DVD_RW = 22,
+    DISCENGINE_DISC_LAST = DISCENGINE_DISC_HD_DVD_RW,
+};
+
+// The three routes to the same recorders.
+enum DiscEngineTransport {
+    DISCENGINE_TRANSPORT_ASPI = 1,  // address-based discovery and opening
+    DISCENGINE_TRANSPORT_SPTI = 2,  // by 8-bit device name ("CdRom<n>")
+    DISCENGINE_TRANSPORT_SPTD = 3,  // by UTF-16 device name
+};
+
+// The file systems a compilation is burned with (the "filesystem" setting).
+enum DiscEngineFileSystem {
+    DISCENGINE_FS_ISO9660_JOLIET = 0,
+    DISCENGINE_FS_UDF = 1,
 };
 
 // ---------------------------------------------------------------- start

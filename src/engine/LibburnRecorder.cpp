@@ -88,10 +88,11 @@ public:
 
     bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &) override
     {
-        // 65535 means "leave as it is", which libburn has no word for.
-        if (readSpeed != 65535)
+        // DISCENGINE_SPEED_UNCHANGED means "leave as it is", which libburn
+        // has no word for.
+        if (readSpeed != DISCENGINE_SPEED_UNCHANGED)
             m_read = int(readSpeed);
-        if (writeSpeed != 65535)
+        if (writeSpeed != DISCENGINE_SPEED_UNCHANGED)
             m_write = int(writeSpeed);
         burn::burn_drive_set_speed(drive(), m_read, m_write);
         return true;
@@ -228,27 +229,27 @@ std::unique_ptr<VirtualRecorder> openStdioRecorder(VirtualDriveSpec &spec, Virtu
 int discTypeOfProfile(bool empty, int profile)
 {
     if (empty)
-        return 14;
-    switch (profile) {
-    case 0x08: return 1;
-    case 0x09: return 2;
-    case 0x0A: return 3;
-    case 0x10: return 4;
-    case 0x11: return 5;
-    case 0x12: return 6;
-    case 0x13: return 7;
-    case 0x14: return 8;
-    case 0x1A: return 9;
-    case 0x1B: return 13;
-    case 0x2B: return 15;
-    case 0x15: case 0x16: return 16;
-    case 0x40: return 17;
-    case 0x41: case 0x42: return 18;
-    case 0x43: return 19;
-    case 0x50: return 20;
-    case 0x51: case 0x58: return 21;
-    case 0x53: case 0x5A: return 22;
-    default: return 0;
+        return DISCENGINE_DISC_NONE;
+    switch (profile) { // MMC profile numbers
+    case 0x08: return DISCENGINE_DISC_CD_ROM;
+    case 0x09: return DISCENGINE_DISC_CD_R;
+    case 0x0A: return DISCENGINE_DISC_CD_RW;
+    case 0x10: return DISCENGINE_DISC_DVD_ROM;
+    case 0x11: return DISCENGINE_DISC_DVD_R;
+    case 0x12: return DISCENGINE_DISC_DVD_RAM;
+    case 0x13: return DISCENGINE_DISC_DVD_RW_OVERWRITE;
+    case 0x14: return DISCENGINE_DISC_DVD_RW_SEQUENTIAL;
+    case 0x1A: return DISCENGINE_DISC_DVD_PLUS_RW;
+    case 0x1B: return DISCENGINE_DISC_DVD_PLUS_R;
+    case 0x2B: return DISCENGINE_DISC_DVD_PLUS_R_DL;
+    case 0x15: case 0x16: return DISCENGINE_DISC_DVD_R_DL;
+    case 0x40: return DISCENGINE_DISC_BD_ROM;
+    case 0x41: case 0x42: return DISCENGINE_DISC_BD_R;
+    case 0x43: return DISCENGINE_DISC_BD_RE;
+    case 0x50: return DISCENGINE_DISC_HD_DVD_ROM;
+    case 0x51: case 0x58: return DISCENGINE_DISC_HD_DVD_R;
+    case 0x53: case 0x5A: return DISCENGINE_DISC_HD_DVD_RW;
+    default: return DISCENGINE_DISC_UNKNOWN;
     }
 }
 

@@ -16,7 +16,7 @@ std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, QString &error);
 std::unique_ptr<VirtualRecorder> openStdioRecorder(VirtualDriveSpec &spec, VirtualDriveState &state,
                                             QString &error);
 
-// The disc type code of a libburn media profile (no medium: 14).
+// The disc type code of a libburn media profile (DISCENGINE_DISC_NONE: no medium).
 int discTypeOfProfile(bool empty, int profile);
 
 } // namespace engine

@@ -40,7 +40,7 @@ public:
     virtual bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) = 0;
     // Current read, maximum read, current write, maximum write (KB/s).
     virtual bool speeds(std::array<quint32, 4> &values, QString &error) = 0;
-    // 65535 leaves that side as it is.
+    // DISCENGINE_SPEED_UNCHANGED leaves that side as it is.
     virtual bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &error) = 0;
 
     // The jobs. A recorder that cannot do one yet says so in `error`.

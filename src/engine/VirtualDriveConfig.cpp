@@ -1,5 +1,7 @@
 #include "engine/VirtualDriveConfig.h"
 
+#include "engine/DiscEngine.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -108,16 +110,16 @@ VirtualDriveSpec readDrive(const QJsonObject &object, const QDir &baseDir)
             drive.transports.append(static_cast<int>(transport));
     }
     drive.backend = readBackend(object);
-    drive.discType = static_cast<int>(readInteger(object, "discType", 14, 0, 22));
+    drive.discType = static_cast<int>(readInteger(object, "discType", DISCENGINE_DISC_NONE, 0, DISCENGINE_DISC_LAST));
     constexpr qint64 maxBytes = Q_INT64_C(1) << 50;
     drive.capacityBytes = readInteger(object, "capacityBytes", 0, 0, maxBytes);
     drive.usedBytes = readInteger(object, "usedBytes", 0, 0, drive.capacityBytes);
     if (drive.usedBytes % 2048 != 0)
         throw ConfigError(tr("\"usedBytes\" must be a multiple of 2048"));
     drive.trackFlag = static_cast<int>(readInteger(object, "trackFlag", 0, 0, 255));
-    drive.maxWriteSpeed = static_cast<quint32>(readInteger(object, "maxWriteSpeed", 0, 0, 65535));
+    drive.maxWriteSpeed = static_cast<quint32>(readInteger(object, "maxWriteSpeed", 0, 0, DISCENGINE_SPEED_MAXIMUM));
     if (object.contains(QLatin1String("writeSpeeds"))) {
-        for (qint64 speed : readIntegerList(object, "writeSpeeds", 1, 65535))
+        for (qint64 speed : readIntegerList(object, "writeSpeeds", 1, DISCENGINE_SPEED_MAXIMUM))
             drive.writeSpeeds.append(static_cast<quint32>(speed));
         std::sort(drive.writeSpeeds.begin(), drive.writeSpeeds.end());
     }

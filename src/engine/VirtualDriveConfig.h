@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/DiscEngine.h"
+
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -15,7 +17,7 @@ struct VirtualDriveSpec {
     QString driveText;                 // shown as the drive's node, e.g. "/dev/vsr0"
     QList<int> transports{1, 2, 3};    // 1 ASPI, 2 SPTI, 3 SPTD
     enum class Backend { Virtual, Libburn } backend = Backend::Virtual;
-    int discType = 14;                 // 14: no medium
+    int discType = DISCENGINE_DISC_NONE;
     qint64 capacityBytes = 0;
     qint64 usedBytes = 0;
     int trackFlag = 0;

@@ -32,12 +32,12 @@ DeviceInformation VirtualRecorder::information() const
 
 int VirtualRecorder::discType()
 {
-    return m_state.ejected ? 14 : m_spec.discType;
+    return m_state.ejected ? int(DISCENGINE_DISC_NONE) : m_spec.discType;
 }
 
 std::optional<quint64> VirtualRecorder::freeSpace()
 {
-    if (injectedFailure(m_spec, "GetDiscFreeSpace") || discType() == 14)
+    if (injectedFailure(m_spec, "GetDiscFreeSpace") || discType() == DISCENGINE_DISC_NONE)
         return std::nullopt;
     return quint64(m_spec.capacityBytes - m_spec.usedBytes);
 }
@@ -71,7 +71,7 @@ bool VirtualRecorder::setSpeeds(quint32, quint32 writeSpeed, QString &error)
         error = *failure;
         return false;
     }
-    if (writeSpeed != 65535)
+    if (writeSpeed != DISCENGINE_SPEED_UNCHANGED)
         m_state.currentWriteSpeed = acceptedWriteSpeed(m_spec, writeSpeed);
     return true;
 }
@@ -139,7 +139,7 @@ bool VirtualRecorder::testUnitReady(QString &error)
 {
     if (failsAs("TestUnitReady", error))
         return false;
-    if (discType() == media::kNoMedium) {
+    if (discType() == DISCENGINE_DISC_NONE) {
         error = tr("Medium not present");
         return false;
     }

@@ -52,7 +52,7 @@ public:
     DeviceInformation information() const override;
     int discType() override;
     std::optional<quint64> freeSpace() override;
-    bool isBlank() override { return discType() != 14 && m_spec.usedBytes == 0; }
+    bool isBlank() override { return discType() != DISCENGINE_DISC_NONE && m_spec.usedBytes == 0; }
     bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) override;
     bool speeds(std::array<quint32, 4> &values, QString &error) override;
     bool setSpeeds(quint32 readSpeed, quint32 writeSpeed, QString &error) override;
