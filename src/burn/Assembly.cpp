@@ -25,7 +25,7 @@ bool cd_devices::assembleFileTree(QTreeWidgetItem *root)
     DiscEngine_Destroy(&isoTree);
     DiscEngine_Destroy(&udfTree);
 
-    if (fileSystem == 1) {
+    if (fileSystem == DISCENGINE_FS_UDF) {
         result = assembleUdfTree(root);
         if (!result) {
             DiscEngine_Destroy(&isoTree);

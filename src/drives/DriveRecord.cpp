@@ -12,9 +12,9 @@ QString targetEntryText(const DriveRecord &record)
 int transportCodeForIndex(int index)
 {
     switch (index) {
-    case 0: return 1;
-    case 1: return 3;
-    case 2: return 2;
+    case 0: return DISCENGINE_TRANSPORT_ASPI;
+    case 1: return DISCENGINE_TRANSPORT_SPTD;
+    case 2: return DISCENGINE_TRANSPORT_SPTI;
     default: return 0;
     }
 }

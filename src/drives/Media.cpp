@@ -135,12 +135,24 @@ QList<SpeedEntry> writeSpeedsFor(int discType, int trackFlag, quint32 maximumWri
                                  const SetAndRead &setAndRead)
 {
     switch (discType) {
-    case 2: case 3: case 11: case 12:
+    case DISCENGINE_DISC_CD_R:
+    case DISCENGINE_DISC_CD_RW:
+    case DISCENGINE_DISC_CD_R_OTHER:
+    case DISCENGINE_DISC_CD_RW_OTHER:
         return probeSpeeds(cdSpeeds(), setAndRead, maximumWriteSpeed);
-    case 5: case 6: case 7: case 8: case 9: case 13: case 15: case 16:
+    case DISCENGINE_DISC_DVD_R:
+    case DISCENGINE_DISC_DVD_RAM:
+    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
+    case DISCENGINE_DISC_DVD_RW_SEQUENTIAL:
+    case DISCENGINE_DISC_DVD_PLUS_RW:
+    case DISCENGINE_DISC_DVD_PLUS_R:
+    case DISCENGINE_DISC_DVD_PLUS_R_DL:
+    case DISCENGINE_DISC_DVD_R_DL:
         return probeSpeeds(dvdSpeeds(), setAndRead);
-    case 17: case 18: case 19:
-        if (discType == 19 && trackFlag == 0)
+    case DISCENGINE_DISC_BD_ROM:
+    case DISCENGINE_DISC_BD_R:
+    case DISCENGINE_DISC_BD_RE:
+        if (discType == DISCENGINE_DISC_BD_RE && trackFlag == 0)
             return probeSpeeds(bdSpeeds(), setAndRead, std::nullopt, 1);
         return probeSpeeds(bdSpeeds(), setAndRead);
     case kNoMedium: {

@@ -18,7 +18,7 @@ public:
     ~cd_devices() override;
 
     QList<DriveRecord> devices;
-    int transportCode = 2; // for the next scan
+    int transportCode = DISCENGINE_TRANSPORT_SPTI; // for the next scan
 
     // The options of the next burn, set on the interface thread before the
     // job starts and only read by it.
@@ -31,7 +31,7 @@ public:
     bool verify = false;
     bool testMode = false;
     QString volumeLabel;
-    int fileSystem = 0;       // 1 UDF, anything else ISO9660 + Joliet
+    int fileSystem = DISCENGINE_FS_ISO9660_JOLIET; // DISCENGINE_FS_UDF or ISO9660 + Joliet
 
     // The file-system tree the assembly leaves for the burn.
     DiscEngineHandle isoTree = nullptr;

@@ -33,6 +33,21 @@ QString notBuiltText()
     return QCoreApplication::translate("DiscEngine", "There is no built file system tree");
 }
 
+QString noTreeText()
+{
+    return QCoreApplication::translate("DiscEngine", "There is no such file system tree");
+}
+
+QString noParentText()
+{
+    return QCoreApplication::translate("DiscEngine", "The parent folder is missing");
+}
+
+QString noResultPlaceText()
+{
+    return QCoreApplication::translate("DiscEngine", "No place was given for the result");
+}
+
 engine::IsoTree *treeOf(DiscEngineHandle handle)
 {
     return dynamic_cast<engine::IsoTree *>(static_cast<engine::Handle *>(handle));
@@ -97,10 +112,11 @@ int openDevice(const std::optional<engine::RecorderId> &id, bool probe, DiscEngi
                char *message, int messageSize, int *status, DiscEngineCallback callback,
                void *context)
 {
-    if (device)
-        *device = nullptr;
     if (status)
         *status = 0;
+    if (!device)
+        return fail(message, messageSize, noResultPlaceText());
+    *device = nullptr;
     QString error = QCoreApplication::translate("DiscEngine", "There is no such recorder");
     std::unique_ptr<engine::Recorder> recorder = id ? engine::openRecorder(*id, probe, error) : nullptr;
     if (!recorder)
@@ -366,7 +382,7 @@ int DiscEngine_ISO9660JolietFileTree_Create(DiscEngineHandle *tree, char *messag
                                             int, int, int)
 {
     if (!tree)
-        return fail(message, messageSize, notBuiltText());
+        return fail(message, messageSize, noResultPlaceText());
     auto created = std::make_unique<engine::IsoTree>(callback, context);
     if (!created->isValid()) {
         *tree = nullptr;
@@ -390,8 +406,12 @@ int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, i
     if (node)
         *node = nullptr;
     engine::IsoTree *isoTree = treeOf(tree);
-    if (!isoTree || !parent || !*parent || !node)
-        return fail(message, messageSize, notBuiltText());
+    if (!isoTree)
+        return fail(message, messageSize, noTreeText());
+    if (!parent || !*parent)
+        return fail(message, messageSize, noParentText());
+    if (!node)
+        return fail(message, messageSize, noResultPlaceText());
     QString error;
     if (isoTree->add(*parent, QByteArray(sourcePath ? sourcePath : ""), QByteArray(name ? name : ""),
                      node, error)
@@ -417,7 +437,7 @@ int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *mes
 {
     engine::IsoTree *isoTree = treeOf(tree);
     if (!isoTree)
-        return fail(message, messageSize, notBuiltText());
+        return fail(message, messageSize, noTreeText());
     const engine::EngineState &engineState = engine::state();
     const int recorder = engineState.jobVirtualRecorder;
     if (recorder >= 0 && recorder < engineState.virtualDrives.size()) {
@@ -465,7 +485,7 @@ int DiscEngine_UDF2_DirectoryRootCreate(DiscEngineHandle *udfTree, DiscEngineHan
     if (unused)
         *unused = nullptr;
     if (!udfTree)
-        return udfFail(treeMissingText());
+        return udfFail(noResultPlaceText());
     *udfTree = new engine::UdfFolderTree;
     return 0;
 }
@@ -477,8 +497,10 @@ int DiscEngine_UDF2_DirectoryUnicodeCreate(DiscEngineNode *folder, const char16_
         *unused = nullptr;
     if (folder)
         *folder = nullptr;
+    if (!folder)
+        return udfFail(noResultPlaceText());
     udf::Node *parentFolder = engine::UdfFolderTree::folderOf(parent);
-    if (!folder || !parentFolder)
+    if (!parentFolder)
         return udfFail(treeMissingText());
     std::string error;
     *folder = udf::Tree::addFolder(*parentFolder, name ? name : u"", error);
@@ -493,8 +515,10 @@ int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name
         *unused = nullptr;
     if (file)
         *file = nullptr;
+    if (!file)
+        return udfFail(noResultPlaceText());
     udf::Node *parentFolder = engine::UdfFolderTree::folderOf(parent);
-    if (!file || !parentFolder)
+    if (!parentFolder)
         return udfFail(treeMissingText());
     const QByteArray source =
         QFile::encodeName(QString::fromUtf16(sourcePath ? sourcePath : u""));
@@ -510,8 +534,12 @@ int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHand
     if (volume)
         *volume = nullptr;
     auto *folders = dynamic_cast<engine::UdfFolderTree *>(static_cast<engine::Handle *>(udfTree));
-    if (!volume || !folders || !timestamp)
+    if (!volume)
+        return udfFail(noResultPlaceText());
+    if (!folders)
         return udfFail(treeMissingText());
+    if (!timestamp)
+        return udfFail(QCoreApplication::translate("DiscEngine", "The time stamp is missing"));
     if (folders->planned)
         return udfFail(QCoreApplication::translate("DiscEngine",
                                                    "This UDF folder tree already has a volume"));
@@ -534,8 +562,10 @@ int DiscEngine_UDF2_ISO9660FileTreeCreate(DiscEngineHandle *isoTree, DiscEngineH
 {
     if (isoTree)
         *isoTree = nullptr;
+    if (!isoTree)
+        return udfFail(noResultPlaceText());
     auto *planned = dynamic_cast<engine::UdfVolumeHandle *>(static_cast<engine::Handle *>(volume));
-    if (!isoTree || !planned || !planned->volume)
+    if (!planned || !planned->volume)
         return udfFail(QCoreApplication::translate("DiscEngine", "There is no such UDF volume"));
     *isoTree = new engine::UdfImageTree(planned->volume);
     return 0;

@@ -8,11 +8,19 @@
 //    zero-terminated UTF-8 text describing the failure; callers copy it
 //    before logging their own short line.
 //  - "Common arguments" follow the handle: message, messageSize, an out
-//    value `status` (the system error number or 0; may be null) and `sense`,
-//    a DISCENGINE_SENSE_SIZE-byte buffer that receives the last SCSI sense
-//    data of a real recorder (may be null).
-//  - Handles are opaque. A handle field is released with DiscEngine_Destroy,
-//    which takes its address and nulls it.
+//    value `status` and a DISCENGINE_SENSE_SIZE-byte `sense` buffer (both
+//    may be null). The device-opening calls set *status to 0; no other call
+//    writes it. No call of this build writes `sense`: libburn keeps a failed
+//    command's sense codes to itself and puts them into its message text,
+//    which reaches `message`. Callers may pass scratch values.
+//  - A null handle, a handle of another kind (a tree where a recorder is
+//    wanted) and a handle field already released (DiscEngine_Destroy nulls
+//    it) are refused alike: -1 (or the documented failure value) with a text
+//    naming what is missing. A null out-pointer is refused the same way and
+//    nothing is created.
+//  - Handles are opaque and owned by the caller, who releases each with
+//    DiscEngine_Destroy (it takes the field's address and nulls it). Nodes
+//    belong to their tree and are never released on their own.
 //  - Recorders come from two backends: libburn (real MMC recorders through
 //    SCSI pass-through, and libburn's "stdio:" pseudo-drives writing image
 //    files) and in-process virtual recorders described by the JSON file named
@@ -21,8 +29,6 @@
 //  - Every call but DiscEngine_UpStartEx and DiscEngine_CdvdVadiduGrabber_Cancel
 //    is made from the one worker thread that runs engine jobs; Cancel may be
 //    called from any thread while an operation runs.
-//  - An operation this build does not carry out yet fails with a text saying
-//    so; it never pretends to succeed.
 
 #include <cstddef>
 #include <cstdint>
@@ -118,8 +124,11 @@ int DiscEngine_UpStartEx();
 int DiscEngine_FindDevice(int flags, int reserved, DiscEngineCallback callback, void *context);
 
 // Opens the recorder at the ASPI address (port, bus, target, LUN: address
-// bytes 2 to 5) into *device. `probe` 1 opens it briefly to read facts, 0
-// opens it for a job (held exclusively until destroyed).
+// bytes 2 to 5) into *device (null on failure). `probe` 1 opens it briefly to
+// read facts; 0 opens it for a job, held exclusively until destroyed: a
+// virtual recorder's image file is locked (a second program is told the
+// recorder is busy); libburn holds a real drive exclusively either way.
+// `callback` receives the progress of the jobs run on the handle.
 int DiscEngine_CdvdVadiduGrabber_Create(DiscEngineHandle *device, char *message, int messageSize,
                                         int *status, unsigned char *sense,
                                         DiscEngineCallback callback, void *context,
@@ -134,8 +143,10 @@ int DiscEngine_CdvdVadiduGrabber_CreateEx(DiscEngineHandle *device, char *messag
                                           const char *deviceName, int probe);
 
 // As CreateEx with a UTF-16 name. The two trailing values are (0, 1) to probe
-// and (1, 0) to open for a job; an open for a job that answers 35 (the
-// recorder is busy finishing its previous job) may be retried with (0, 32).
+// and (1, 0) to open for a job: `exclusive` decides, `mode` is not read.
+// This engine never answers 35 (a recorder still finishing its previous
+// job is waited for inside the job); callers written for engines that do
+// may retry with (0, 32), which opens for a job as well.
 int DiscEngine_CdvdVadiduGrabber_CreateExEx(DiscEngineHandle *device, char *message,
                                             int messageSize, int *status, unsigned char *sense,
                                             DiscEngineCallback callback, void *context,
@@ -143,7 +154,8 @@ int DiscEngine_CdvdVadiduGrabber_CreateExEx(DiscEngineHandle *device, char *mess
                                             int mode);
 
 // Vendor, product and revision texts (DISCENGINE_TEXT_SIZE bytes each,
-// trimmed) and the drive's buffer size in KiB. Fills empty texts on failure.
+// trimmed) and the drive's buffer size in KiB. On failure (-1) the texts are
+// empty and the size 0. Null buffers are skipped.
 int DiscEngine_CdvdVadiduGrabber_GetDeviceInformation(DiscEngineHandle device, char *vendor,
                                                       char *product, char *revision,
                                                       std::uint32_t *bufferSize);
@@ -161,13 +173,16 @@ int DiscEngine_GetDriveTextByDeviceName(const char *deviceName, char *driveText)
 
 // ---------------------------------------------------------------- media
 
-// The inserted medium's disc type code (0 to 22; 14 = no medium). The result
-// is the code itself.
+// The inserted medium's disc type code (DiscEngineDiscType). The result is
+// the code itself; without a recorder it is DISCENGINE_DISC_NONE with the
+// reason in `message`.
 int DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType(DiscEngineHandle device, char *message,
                                                      int messageSize, int *status,
                                                      unsigned char *sense);
 
-// Lets the track information read the table of contents quickly (1) or fully (0).
+// Kept for callers that choose a table-of-contents mode: the track
+// information is always read from the drive's cached table, so `fast` has
+// no effect. Returns 0.
 int DiscEngine_SetFastReadTOC(int fast);
 
 // Track information for `track` (255: the next writable track) into a
@@ -179,7 +194,8 @@ int DiscEngine_CdvdVadiduGrabber_GetTrackInformation(DiscEngineHandle device, ch
                                                      unsigned char *sense, int track,
                                                      unsigned char *trackRecord);
 
-// Free bytes on the inserted medium. `kind` is 3; `unused` receives 0.
+// Free bytes on the inserted medium into *freeBytes (0 on failure). `kind`
+// is 3; `unused` receives 0. -1 without a recorder or medium.
 int DiscEngine_CdvdVadiduGrabber_GetDiscFreeSpace(DiscEngineHandle device, int kind,
                                                   std::uint32_t *unused,
                                                   std::uint64_t *freeBytes);
@@ -230,11 +246,16 @@ int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *messa
                                             DiscEngineHandle tree, std::uint32_t startAddress,
                                             int *result, int reserved);
 
+// Opens the tray, or for a virtual recorder takes the medium out for the
+// rest of the process (it then reports DISCENGINE_DISC_NONE). A real
+// recorder is released by its eject: later jobs on the handle fail.
 int DiscEngine_CdvdVadiduGrabber_Eject(DiscEngineHandle device, char *message, int messageSize,
                                        int *status, unsigned char *sense);
 
-// Makes the operation running on `device` return with an error soon. Safe
-// from any thread.
+// Makes the operation running on `device` return with an error soon (within
+// a second on every backend), and every later job on the handle as well.
+// The only call that may come from another thread than the engine's worker
+// while a job runs. -1 for a null handle, else 0.
 int DiscEngine_CdvdVadiduGrabber_Cancel(DiscEngineHandle device);
 
 // ---------------------------------------------------------------- ISO9660 + Joliet
@@ -243,19 +264,25 @@ int DiscEngine_CdvdVadiduGrabber_Cancel(DiscEngineHandle device);
 // may then leave a line for the log in the message buffer (an image
 // recorder says where it put the image); the buffer is empty otherwise.
 
-// Creates an empty tree into *tree. The callback receives progress (12, 36)
-// and name records (3). The four trailing values are 1.
+// Creates an empty tree into *tree (null on failure; the caller releases it
+// with DiscEngine_Destroy). The callback receives the progress of writing
+// and verifying its image (12, 36). Joliet, Rock Ridge and following links
+// are always on: the four trailing values are not read.
 int DiscEngine_ISO9660JolietFileTree_Create(DiscEngineHandle *tree, char *message, int messageSize,
                                             int *status, DiscEngineCallback callback,
                                             void *context, int joliet, int rockRidge,
                                             int followLinks, int reserved);
 
-// The root folder of a tree.
+// The root folder of a tree; null for a null tree.
 DiscEngineNode DiscEngine_ISO9660JolietFileTree_GetRoot(DiscEngineHandle tree);
 
 // Adds a file (sourcePath set, name null) or a folder (sourcePath null, name
 // set; UTF-8) below *parent and stores the new node in *node. `flags` is 2.
-// A result of 0 with a null *node means the engine did not take the file.
+// A file's source is measured now and read (through links) when the image
+// is written; a pipe or device is added without its data. -1 with the reason
+// (the name and libisofs' text) when the node cannot be added, and for a
+// null tree, parent or node pointer. A result of 0 with a null *node means
+// the engine did not take the file.
 int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, int messageSize,
                                          int *status, const char *sourcePath, const char *name,
                                          int flags, DiscEngineNode *parent, DiscEngineNode *node);
@@ -269,7 +296,9 @@ int DiscEngine_ISO9660JolietFileTree_SetNodeTime(DiscEngineHandle tree, DiscEngi
 
 // Lays the image out for `startAddress` with the volume `label` (UTF-8), the
 // publisher `maker` and the preparer `product`. A tree can be built once;
-// building it again fails with a text containing "is TRUE already".
+// building it again fails with a text containing "is TRUE already" (callers
+// match that text). Before a job's write it also fails with the "BuildImage"
+// text of a virtual recorder configured to fail there.
 int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *message,
                                                 int messageSize, int *status,
                                                 std::uint32_t startAddress, int reserved0,
@@ -277,7 +306,7 @@ int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *mes
                                                 const char *maker, const char *product);
 
 // The built image's size in bytes: the low 32 bits as result, the high 32
-// bits in *high.
+// bits in *high (when not null). 0 for a tree not built yet or null.
 std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle tree,
                                                                std::uint32_t *high);
 
@@ -290,7 +319,13 @@ std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle 
 // ISO 9660 + Joliet view of the same files for readers without UDF. The
 // operations return 0, or -1 with the reason left for
 // DiscEngine_UDF2_GetLastErrorText. The unused handles are set to null.
+// Ownership: the folder tree and the volume are the caller's, released with
+// DiscEngine_Destroy. The image tree keeps what it needs of the volume and
+// the folder tree, so both may be released as soon as it exists; it in turn
+// is released like an ISO9660 tree. A parent is the folder tree's handle or
+// one of its folder nodes (null is refused; other pointers are not checked).
 
+// A new, empty folder tree into *udfTree.
 int DiscEngine_UDF2_DirectoryRootCreate(DiscEngineHandle *udfTree, DiscEngineHandle *unused);
 // Adds a folder; refused for names UDF cannot hold ("/", control
 // characters, characters outside the Basic Multilingual Plane, over 255
@@ -307,7 +342,8 @@ int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name
 // byte record: year (16 bits), month, day, hour, minute, second (UTC),
 // hundredths, and 16 bits whose low 12 hold the local offset from UTC in
 // minutes as a two's complement number (-720 is 0xD30). Refused when two
-// names in a folder differ only in case or a file is too large for UDF.
+// names in a folder differ only in case (or are the same text composed two
+// ways), or a file is too large for UDF. A folder tree makes one volume.
 int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHandle udfTree,
                                         const char16_t *label, int reserved0, int reserved1,
                                         const unsigned char *timestamp, int reserved2,
@@ -323,5 +359,7 @@ int DiscEngine_UDF2_GetLastErrorText(char *message, int messageSize);
 
 // ---------------------------------------------------------------- release
 
-// Releases a recorder or tree handle and nulls *handle. Null is ignored.
+// Releases any handle of this engine (recorder, ISO9660 or image tree, UDF
+// folder tree or volume) and nulls *handle. A null pointer or a null handle
+// is ignored. Returns 0.
 int DiscEngine_Destroy(DiscEngineHandle *handle);

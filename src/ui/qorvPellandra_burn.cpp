@@ -65,9 +65,10 @@ void qorvPellandra::on_pushButton_clicked()
     devices_->stopRequested = false;
     devices_->cancelled = false;
     devices_->volumeLabel = ui.lineEdit->text();
-    devices_->fileSystem = settings.filesystem == 1 ? 1 : 0;
+    devices_->fileSystem = settings.filesystem == DISCENGINE_FS_UDF ? DISCENGINE_FS_UDF
+                                                                    : DISCENGINE_FS_ISO9660_JOLIET;
     currentOperation = OperationAssemble;
-    setTitles_waitForm(devices_->fileSystem == 1 ? tr("Assembling UDF File Tree")
+    setTitles_waitForm(devices_->fileSystem == DISCENGINE_FS_UDF ? tr("Assembling UDF File Tree")
                                                  : tr("Assembling ISO9660JolietFileTree"),
                        QString());
     waitForm_->prepare(true);

@@ -136,7 +136,7 @@ void qorvPellandra::get_CD_DVD_devices_complette()
 
 QByteArray qorvPellandra::recorderKey(const DriveRecord &record)
 {
-    if (record.transport == 1)
+    if (record.transport == DISCENGINE_TRANSPORT_ASPI)
         return QByteArray(reinterpret_cast<const char *>(record.address.data()),
                           qsizetype(record.address.size()));
     return record.deviceName;
