@@ -7,7 +7,7 @@
 #include "Measure.h"
 #include "app/Operations.h"
 #include "compilation/Compilation.h"
-#include "compilation/myTreeWidget.h"
+#include "ui/myTreeWidget.h"
 #include "ui/MessageBox.h"
 #include "ui/qorvPellandra.h"
 

@@ -2,9 +2,8 @@
 
 // What both assemblies (ISO9660 and UDF) read from a compilation item.
 
-#include "compilation/CompilationItem.h"
 #include "compilation/DirectoryListing.h"
-#include "compilation/ItemColumns.h"
+#include "compilation/ItemReader.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -29,27 +28,9 @@ inline QString shownImagePath(const QString &imagePath)
     return QDir::toNativeSeparators(imagePath.mid(2));
 }
 
-// The item's modification time in seconds since 1970: the source's for an
-// added file or folder, the creation time for one made in the program.
-inline std::optional<qint64> modifiedSecondsOf(const QTreeWidgetItem *item)
-{
-    if (const auto *compilationItem = dynamic_cast<const CompilationItem *>(item))
-        return compilationItem->itemData().modifiedMsecs / 1000;
-    return std::nullopt;
-}
-
-inline bool isFolderItem(const QTreeWidgetItem *item)
-{
-    return item->text(ColumnType).toInt() == ItemTypeFolder;
-}
-
-// The file's source: its folder, "/", its name, without doubled slashes.
-inline QString sourcePathOf(const QTreeWidgetItem *item)
-{
-    QString path = item->text(ColumnPath) + QLatin1Char('/') + item->text(ColumnName);
-    path.replace(QLatin1String("//"), QLatin1String("/"));
-    return path;
-}
+using items::isFolder;
+using items::modifiedSecondsOf;
+using items::sourcePathOf;
 
 // Joliet (the names Windows reads) holds 64 UCS-2 characters a name and no
 // character outside the Basic Multilingual Plane (emoji, rare CJK): the

@@ -2,7 +2,7 @@
 // ISO9660 view goes into isoTree, so the burn job sizes, writes and verifies
 // it like an ISO9660 tree.
 
-#include "drives/cd_devices.h"
+#include "burn/ImageAssembly.h"
 
 #include "app/Operations.h"
 #include "burn/AssemblyItems.h"
@@ -16,10 +16,7 @@ namespace {
 
 using namespace assembly;
 
-QString nameOf(const QTreeWidgetItem *item)
-{
-    return item->text(ColumnName);
-}
+using items::nameOf;
 
 QString engineFailureText()
 {
@@ -30,13 +27,13 @@ QString engineFailureText()
 
 } // namespace
 
-bool cd_devices::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent,
+bool ImageAssembly::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent,
                                   const QString &parentPath)
 {
     const QString name = nameOf(item);
     DiscEngineNode node = nullptr;
     DiscEngineHandle unused = nullptr;
-    if (isFolderItem(item)) {
+    if (isFolder(item)) {
         if (DiscEngine_UDF2_DirectoryUnicodeCreate(&node, name.toStdU16String().c_str(), &unused,
                                                    parent)
             != 0)
@@ -47,8 +44,8 @@ bool cd_devices::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent,
     // rather than failing the write halfway through a write-once disc.
     const QString source = sourcePathOf(item);
     if (const QString problem = sourceProblem(source); !problem.isEmpty()) {
-        log(2, problem);
-        ++leftOutInAssembly;
+        d.log(2, problem);
+        ++d.leftOutInAssembly;
         return true;
     }
     if (DiscEngine_UDF2_FileUnicodeCreate(&node, name.toStdU16String().c_str(),
@@ -58,19 +55,20 @@ bool cd_devices::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent,
     return true;
 }
 
-bool cd_devices::refuseUdfItem()
+bool ImageAssembly::refuseUdfItem()
 {
     lastErrorText = engineFailureText();
-    log(2, tr("Cannot assembly UDF File Tree"));
+    // The same wording as a failed assembly as a whole; logs are matched on it.
+    d.log(2, tr("Cannot assembly UDF File Tree"));
     return false;
 }
 
-bool cd_devices::assembleUdfTree(QTreeWidgetItem *root)
+bool ImageAssembly::assembleUdf(QTreeWidgetItem *root)
 {
     bool result = true;
     DiscEngineHandle unused = nullptr;
-    DiscEngine_UDF2_DirectoryRootCreate(&udfTree, &unused);
-    log(0, tr("Assembling UDF File Tree"));
+    DiscEngine_UDF2_DirectoryRootCreate(&d.udfTree, &unused);
+    d.log(0, tr("Assembling UDF File Tree"));
     itemsTotal = quint64(fileTreeEntries.size());
     lastPercent = -1;
     itemsDone = 0;
@@ -78,11 +76,11 @@ bool cd_devices::assembleUdfTree(QTreeWidgetItem *root)
         QTreeWidgetItem *child = root->child(i);
         if (nameOf(child).isEmpty())
             continue;
-        result = addItemToUdfTree(child, udfTree, QStringLiteral("CD"));
-        if (!result && !stopRequested)
+        result = addItemToUdfTree(child, d.udfTree, QStringLiteral("CD"));
+        if (!result && !d.stopRequested)
             break;
         countAssembled();
-        if (stopRequested) {
+        if (d.stopRequested) {
             result = false;
             break;
         }
@@ -90,30 +88,31 @@ bool cd_devices::assembleUdfTree(QTreeWidgetItem *root)
     DiscEngineHandle volume = nullptr;
     if (result) {
         const UdfTimestampRecord stamp = udfTimestampRecord(QDateTime::currentDateTime());
-        if (DiscEngine_UDF2_VolumeUnicodeCreate(&volume, udfTree, volumeLabel.toStdU16String().c_str(),
+        if (DiscEngine_UDF2_VolumeUnicodeCreate(&volume, d.udfTree, d.volumeLabel.toStdU16String().c_str(),
                                                 1, 0, stamp.data(), 5, 0)
             != 0) {
             result = false;
             lastErrorText = QStringLiteral("DiscEngine_UDF2_VolumeUnicodeCreate() failed");
-            log(2, engineFailureText());
+            d.log(2, engineFailureText());
         }
     }
-    if (result && DiscEngine_UDF2_ISO9660FileTreeCreate(&isoTree, volume) != 0) {
+    if (result && DiscEngine_UDF2_ISO9660FileTreeCreate(&d.isoTree, volume) != 0) {
         result = false;
+        // The volume's text for the image-tree step too: callers match it.
         lastErrorText = QStringLiteral("DiscEngine_UDF2_VolumeUnicodeCreate() failed");
-        log(2, engineFailureText());
+        d.log(2, engineFailureText());
     }
     // The image tree keeps what it needs of the volume.
     DiscEngine_Destroy(&volume);
-    if (stopRequested) {
-        cancelled = true;
+    if (d.stopRequested) {
+        d.cancelled = true;
         lastErrorText = tr("Operation cancelled by user");
         result = false;
     }
     return result;
 }
 
-bool cd_devices::addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node,
+bool ImageAssembly::addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node,
                                     const QString &parentPath)
 {
     const QString imagePath = parentPath + QLatin1Char('/') + nameOf(folder);
@@ -121,7 +120,7 @@ bool cd_devices::addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node
         lastErrorText =
             tr("You have a file which path exceeds 256 symbols (max):\n%1\nOperation cancelled.")
                 .arg(shownImagePath(imagePath));
-        log(2, tr("Cannot assembly UDF File Tree"));
+        d.log(2, tr("Cannot assembly UDF File Tree"));
         return false;
     }
     bool result = true;
@@ -132,7 +131,7 @@ bool cd_devices::addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node
         if (!addItemToUdfTree(child, node, imagePath))
             return false;
         countAssembled();
-        if (stopRequested) {
+        if (d.stopRequested) {
             result = false;
             break;
         }

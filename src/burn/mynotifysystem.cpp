@@ -1,5 +1,7 @@
 #include "burn/mynotifysystem.h"
 
+#include "drives/cd_devices.h"
+
 mynotifysystem *notifySystem = nullptr;
 
 mynotifysystem::mynotifysystem(QObject *parent) : QObject(parent) {}
@@ -12,4 +14,12 @@ void mynotifysystem::sendProgress(int percent)
 void mynotifysystem::sendLog(int level, const QString &text)
 {
     emit writeIntoLogView(level, text);
+}
+
+// The recorders' jobs report through the notifier; drives/ itself knows
+// nothing of it.
+void cd_devices::log(int level, const QString &text)
+{
+    if (notifySystem)
+        notifySystem->sendLog(level, text);
 }

@@ -7,21 +7,16 @@
 
 #include <QDir>
 #include <QSaveFile>
+#include "compilation/ItemReader.h"
+
 #include <QTreeWidgetItem>
 
 #include <vector>
 
 namespace {
 
-bool isFolder(const QTreeWidgetItem *item)
-{
-    return item->text(ColumnType) == QLatin1String("1");
-}
-
-bool isFile(const QTreeWidgetItem *item)
-{
-    return item->text(ColumnType) == QLatin1String("2");
-}
+using items::isFile;
+using items::isFolder;
 
 // Visits the items below `root` depth first, without recursion (a
 // compilation may nest deeply): `enter` for every folder and file, `leave`
@@ -57,7 +52,7 @@ QString itemPath(const QTreeWidgetItem *item)
 {
     QStringList names;
     for (const QTreeWidgetItem *at = item; at && at->parent(); at = at->parent())
-        names.prepend(at->text(ColumnName));
+        names.prepend(items::nameOf(at));
     return names.join(QLatin1Char('/'));
 }
 
@@ -87,12 +82,12 @@ bool save_thread::findUnfitItem()
     walk(
         root,
         [this](QTreeWidgetItem *item) {
-            const bool fits = collection::fitsInLine(item->text(ColumnName))
-                && (!isFile(item) || collection::fitsInLine(item->text(ColumnPath)));
+            const bool fits = collection::fitsInLine(items::nameOf(item))
+                && (!isFile(item) || collection::fitsInLine(items::sourceDirOf(item)));
             if (!fits && m_unfitItem.isEmpty()) {
                 m_unfitItem = isFile(item)
-                    ? QDir::toNativeSeparators(item->text(ColumnPath) + QLatin1Char('/')
-                                               + item->text(ColumnName))
+                    ? QDir::toNativeSeparators(items::sourceDirOf(item) + QLatin1Char('/')
+                                               + items::nameOf(item))
                     : itemPath(item);
             }
         },
@@ -132,9 +127,9 @@ int save_thread::save()
         root,
         [&](QTreeWidgetItem *item) {
             if (isFolder(item)) {
-                put(collection::folderStartLine(item->text(ColumnName)));
+                put(collection::folderStartLine(items::nameOf(item)));
             } else {
-                put(collection::fileLine(item->text(ColumnPath), item->text(ColumnName)));
+                put(collection::fileLine(items::sourceDirOf(item), items::nameOf(item)));
                 ++written;
             }
             report();

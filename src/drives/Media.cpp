@@ -6,69 +6,28 @@ namespace media {
 
 QString discTypeName(int code)
 {
-    static const char *const names[] = {
-        "Unknown", "CD-ROM",  "CD-R",     "CD-RW",    "DVD-ROM",    "DVD-R",
-        "DVD-RAM", "DVD-RW",  "DVD-RW",   "DVD+RW",   "CD-ROM",     "CD-R",
-        "CD-RW",   "DVD+R",   "Empty",    "DVD+R DL", "DVD-R DL",   "BD-ROM",
-        "BD-R",    "BD-RE",   "HD-DVD-ROM", "HD-DVD-R", "HD-DVD-RW"};
-    if (code < 0 || code > DISCENGINE_DISC_LAST)
-        return QString();
-    return QCoreApplication::translate("media", names[code]);
+    const char *name = DiscEngine_DiscTypeName(code);
+    return *name ? QCoreApplication::translate("media", name) : QString();
 }
 
 bool isRewritable(int code)
 {
-    switch (code) {
-    case DISCENGINE_DISC_CD_RW:
-    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
-    case DISCENGINE_DISC_DVD_RW_SEQUENTIAL:
-    case DISCENGINE_DISC_DVD_PLUS_RW:
-    case DISCENGINE_DISC_CD_RW_OTHER:
-    case DISCENGINE_DISC_BD_RE:
-    case DISCENGINE_DISC_HD_DVD_RW:
-        return true;
-    default: return false;
-    }
+    return DiscEngine_DiscTypeIsRewritable(code);
 }
 
 bool isWritable(int code)
 {
-    switch (code) {
-    case DISCENGINE_DISC_UNKNOWN:
-    case DISCENGINE_DISC_CD_ROM:
-    case DISCENGINE_DISC_DVD_ROM:
-    case DISCENGINE_DISC_CD_ROM_OTHER:
-    case DISCENGINE_DISC_NONE:
-    case DISCENGINE_DISC_BD_ROM:
-    case DISCENGINE_DISC_HD_DVD_ROM:
-        return false;
-    default: return code > 0 && code <= DISCENGINE_DISC_LAST;
-    }
+    return DiscEngine_DiscTypeIsWritable(code);
 }
 
 bool isOverwritable(int code)
 {
-    switch (code) {
-    case DISCENGINE_DISC_DVD_RAM:
-    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
-    case DISCENGINE_DISC_DVD_PLUS_RW:
-    case DISCENGINE_DISC_BD_RE:
-        return true;
-    default: return false;
-    }
+    return DiscEngine_DiscTypeIsOverwritable(code);
 }
 
 bool isTestWritable(int code)
 {
-    switch (code) {
-    case DISCENGINE_DISC_CD_R:
-    case DISCENGINE_DISC_CD_RW:
-    case DISCENGINE_DISC_DVD_R:
-    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
-    case DISCENGINE_DISC_DVD_RW_SEQUENTIAL:
-        return true;
-    default: return false;
-    }
+    return DiscEngine_DiscTypeIsTestWritable(code);
 }
 
 const QList<SpeedEntry> &cdSpeeds()

@@ -1,7 +1,6 @@
 #include "drives/cd_devices.h"
 
-#include "burn/mynotifysystem.h"
-#include "engine/Recorder.h"
+#include "engine/Discovery.h"
 
 #include <cstring>
 
@@ -37,12 +36,6 @@ cd_devices::~cd_devices()
     DiscEngine_Destroy(&deviceHandle);
     DiscEngine_Destroy(&isoTree);
     DiscEngine_Destroy(&udfTree);
-}
-
-void cd_devices::log(int level, const QString &text)
-{
-    if (notifySystem)
-        notifySystem->sendLog(level, text);
 }
 
 void cd_devices::scanDevices()

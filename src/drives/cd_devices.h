@@ -83,16 +83,7 @@ signals:
 
 private:
     friend class BurnSteps;
-    bool addFolderToIsoTree(QTreeWidgetItem *folder, DiscEngineNode parent, const QString &parentPath);
-    bool addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode parent, const QString &parentPath,
-                          bool topLevel);
-    // The UDF assembly: the compilation below `root` becomes a UDF volume
-    // whose image tree goes into isoTree.
-    bool assembleUdfTree(QTreeWidgetItem *root);
-    bool addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node, const QString &parentPath);
-    bool addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent, const QString &parentPath);
-    bool refuseUdfItem();
-    void countAssembled();
+    friend class ImageAssembly;
     void stopCheck(bool &ok);
     void releaseDevice();
     bool setWriteSpeed(DriveRecord &record);
@@ -103,9 +94,6 @@ private:
     void log(int level, const QString &text);
 
     DriveRecord current; // copy of the selected record for the running job
-    quint64 itemsTotal = 0;
-    quint64 itemsDone = 0;
-    int lastPercent = -1;
 };
 
 // Runs one job of cd_devices per start (job codes: 1 scan, 2 burn, 4 image

@@ -95,6 +95,19 @@ enum DiscEngineDiscType {
     DISCENGINE_DISC_LAST = DISCENGINE_DISC_HD_DVD_RW,
 };
 
+// Facts about a disc type code, for the engine and its callers alike.
+// The medium's English name ("DVD+RW", "Empty"); "" outside the codes.
+const char *DiscEngine_DiscTypeName(int code);
+// Media the Erase option may be used on.
+bool DiscEngine_DiscTypeIsRewritable(int code);
+// A medium a recorder can write on (not read-only, unknown or absent).
+bool DiscEngine_DiscTypeIsWritable(int code);
+// Random-writable media without sessions (DVD-RAM, DVD-RW in restricted
+// overwrite, DVD+RW, BD-RE): a new image must start at their first sector.
+bool DiscEngine_DiscTypeIsOverwritable(int code);
+// Media a test write (simulation) may be used on.
+bool DiscEngine_DiscTypeIsTestWritable(int code);
+
 // The three routes to the same recorders.
 enum DiscEngineTransport {
     DISCENGINE_TRANSPORT_ASPI = 1,  // address-based discovery and opening

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/Discovery.h"
 #include "engine/VirtualDriveConfig.h"
 #include "engine/VirtualRecorder.h"
 
@@ -22,9 +23,6 @@ struct EngineState {
 
 EngineState &state();
 
-// Warnings gathered while starting (a malformed virtual-recorder file, a
-// library that would not start), handed over once for the event view.
-QStringList takeStartupWarnings();
 
 // Writes `text` into an engine message buffer, cut to fit and
 // zero-terminated. Null buffers and sizes below 1 are ignored.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/Discovery.h"
+
 #include <QList>
 #include <QString>
 
@@ -15,11 +17,6 @@ namespace engine {
 
 class ImageTree;
 
-struct RecorderId {
-    enum class Kind { Real, Virtual } kind = Kind::Real;
-    int index = 0; // Real: n of /dev/sr<n>; Virtual: position in the recorder file
-    bool operator==(const RecorderId &) const = default;
-};
 
 struct DeviceInformation {
     QString vendor, product, revision;
@@ -59,12 +56,6 @@ public:
     virtual QString takeNote() { return {}; }
 };
 
-// Recorders reachable through a transport (1 ASPI, 2 SPTI, 3 SPTD), in a
-// stable order: real drives by number, then virtual recorders by position.
-QList<RecorderId> recordersForTransport(int transport);
-// "CdRom<n>": n is the real drive's number, or 1000 + the virtual recorder's position.
-QString deviceNameOf(const RecorderId &id);
-std::optional<RecorderId> recorderNamed(const QString &deviceName);
 // The five-byte address discovery reports, and back (bytes 2 to 5 are what
 // the creation call receives).
 std::array<unsigned char, 5> addressOf(const RecorderId &id);

@@ -80,7 +80,6 @@ bool VirtualRecorder::setSpeeds(quint32, quint32 writeSpeed, QString &error)
 
 // ------------------------------------------------------------------ jobs
 
-#include "drives/Media.h"
 #include "engine/ImageTree.h"
 
 #include <QCoreApplication>
@@ -150,7 +149,7 @@ bool VirtualRecorder::blank(QString &error)
 {
     if (failsAs("Blank", error))
         return false;
-    if (!media::isRewritable(discType())) {
+    if (!DiscEngine_DiscTypeIsRewritable(discType())) {
         error = tr("The medium cannot be erased");
         return false;
     }
@@ -254,14 +253,14 @@ QString VirtualRecorder::freshImageName(const QString &folder, const QString &la
 bool VirtualRecorder::refusesMedium(const ImageTree &tree, QString &error)
 {
     const int type = discType();
-    if (!media::isWritable(type)) {
-        error = tr("The %1 in the recorder cannot be written").arg(media::discTypeName(type));
+    if (!DiscEngine_DiscTypeIsWritable(type)) {
+        error = tr("The %1 in the recorder cannot be written").arg(QCoreApplication::translate("media", DiscEngine_DiscTypeName(type)));
         return false;
     }
-    if (media::isOverwritable(type) && tree.startAddress() > 0) {
+    if (DiscEngine_DiscTypeIsOverwritable(type) && tree.startAddress() > 0) {
         error = tr("This %1 already holds data, and a new session behind it would not be seen: "
                    "choose Erase Media to overwrite it")
-                    .arg(media::discTypeName(type));
+                    .arg(QCoreApplication::translate("media", DiscEngine_DiscTypeName(type)));
         return false;
     }
     return true;
@@ -316,7 +315,7 @@ bool VirtualRecorder::closeSession(QString &error)
         return false;
     // Write-once media are full once their session is closed; an image
     // writer's disc is blank again for the next burn.
-    if (!media::isRewritable(discType()) && m_spec.imageFolder.isEmpty())
+    if (!DiscEngine_DiscTypeIsRewritable(discType()) && m_spec.imageFolder.isEmpty())
         m_spec.usedBytes = m_spec.capacityBytes;
     return true;
 }

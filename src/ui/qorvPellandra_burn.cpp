@@ -9,7 +9,7 @@
 #include "app/Settings.h"
 #include "app/StartupState.h"
 #include "compilation/Compilation.h"
-#include "compilation/myTreeWidget.h"
+#include "ui/myTreeWidget.h"
 #include "drives/cd_devices.h"
 #include "ui/MessageBox.h"
 #include "ui/wait_form.h"

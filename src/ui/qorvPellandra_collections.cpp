@@ -10,7 +10,7 @@
 #include "collections/load_thread.h"
 #include "collections/save_thread.h"
 #include "compilation/Compilation.h"
-#include "compilation/myTreeWidget.h"
+#include "ui/myTreeWidget.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/wait_form.h"

@@ -11,20 +11,19 @@
 #include "compilation/ItemColumns.h"
 #include "compilation/additem_thread.h"
 #include "compilation/delitem_thread.h"
-#include "compilation/make_newFolder.h"
-#include "compilation/myTreeWidget.h"
+#include "ui/make_newFolder.h"
+#include "ui/myTreeWidget.h"
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/wait_form.h"
+
+#include "compilation/ItemReader.h"
 
 #include <QFileInfo>
 
 namespace {
 
-bool isFileItem(const QTreeWidgetItem *item)
-{
-    return item && item->text(ColumnType) == QLatin1String("2");
-}
+using items::isFile;
 
 QFileDialog::Options preinstallationOptions()
 {
@@ -68,7 +67,7 @@ QTreeWidgetItem *qorvPellandra::currentTargetFolder() const
     QTreeWidgetItem *current = view->currentItem();
     if (!current)
         return rootItem();
-    if (isFileItem(current) && current->parent())
+    if (isFile(current) && current->parent())
         return current->parent();
     return current;
 }
@@ -282,7 +281,7 @@ void qorvPellandra::itemSelectionChanged()
         const bool removable = !isRoot || item->childCount() > 0;
         addFileAction->setEnabled(true);
         addFolderAction->setEnabled(true);
-        renameFolderAction->setEnabled(!isRoot && !isFileItem(item));
+        renameFolderAction->setEnabled(!isRoot && !isFile(item));
         deleteAction->setEnabled(removable);
         saveCollectionAction->setEnabled(removable);
     }

@@ -8,7 +8,7 @@
 #include "app/Settings.h"
 #include "app/StartupState.h"
 #include "compilation/Compilation.h"
-#include "compilation/myTreeWidget.h"
+#include "ui/myTreeWidget.h"
 #include "drives/cd_devices.h"
 #include "platform/DeviceMonitor.h"
 #include "ui/MessageBox.h"

@@ -2,10 +2,10 @@
 // failures: what the log says, what the user is told, what reaches the image.
 
 #include "app/Settings.h"
-#include "app/Startup.h"
+#include "ui/Startup.h"
 #include "burn/mynotifysystem.h"
 #include "compilation/Compilation.h"
-#include "compilation/myTreeWidget.h"
+#include "ui/myTreeWidget.h"
 #include "drives/cd_devices.h"
 #include "engine/DiscEngine.h"
 #include "engine/udf/Volume.h"
@@ -387,16 +387,22 @@ void TestBurn::udfAssemblyRefusals_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("errorPart");
     QTest::addColumn<int>("assemblyLines");
+    QTest::addColumn<QString>("beside"); // a second file in the same folder, or none
+    // The texts below are relied upon word for word, odd as some read.
     const QString outer(200, QLatin1Char('d')), inner(53, QLatin1Char('e'));
     QTest::newRow("folder path of 257")
         << outer + QLatin1Char('/') + inner + QStringLiteral("/inside.txt")
         << QStringLiteral("You have a file which path exceeds 256 symbols (max):\n/%1/%2\nOperation cancelled.")
                .arg(outer, inner)
-        << 2;
+        << 2 << QString();
     QTest::newRow("a name UDF cannot hold")
         << QString::fromUtf8("emoji/smile \xF0\x9F\x98\x80.txt")
         << QString::fromUtf8("/emoji/smile \xF0\x9F\x98\x80.txt: the name contains a character outside")
-        << 2;
+        << 2 << QString();
+    QTest::newRow("a volume UDF cannot make")
+        << QString::fromUtf8("twins/caf\xC3\xA9.txt")
+        << QStringLiteral("DiscEngine_UDF2_VolumeUnicodeCreate() failed") << 1
+        << QString::fromUtf8("twins/cafe\xCC\x81.txt");
 }
 
 void TestBurn::udfAssemblyRefusals()
@@ -404,6 +410,9 @@ void TestBurn::udfAssemblyRefusals()
     QFETCH(QString, path);
     const QString file = dir.filePath(QStringLiteral("refused/") + path);
     QVERIFY(fixtures::writeFile(file, 10));
+    QFETCH(QString, beside);
+    if (!beside.isEmpty())
+        QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("refused/") + beside), 10));
     add(dir.filePath(QStringLiteral("refused/") + path.section(QLatin1Char('/'), 0, 0)));
     window->form().comboBox_5->setCurrentIndex(1);
     burnOn(0);

@@ -5,7 +5,7 @@
 #include "collections/load_thread.h"
 #include "compilation/Compilation.h"
 #include "compilation/CompilationItem.h"
-#include "compilation/myTreeWidget.h"
+#include "ui/myTreeWidget.h"
 #include "app/Settings.h"
 #include "support/Fixtures.h"
 #include "ui/FileDialog.h"

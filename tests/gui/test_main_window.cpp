@@ -3,7 +3,7 @@
 #include "app/EventLog.h"
 #include "app/Settings.h"
 #include "app/StartupState.h"
-#include "compilation/myTreeWidget.h"
+#include "ui/myTreeWidget.h"
 #include "ui/qorvPellandra.h"
 #include "support/Fixtures.h"
 #include "ui/MessageBox.h"

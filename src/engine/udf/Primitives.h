@@ -28,6 +28,21 @@ inline const char *nsrIdentifier(Revision revision)
     return revision == Revision::Udf102 ? "NSR02" : "NSR03";
 }
 
+// Descriptor tag identifiers (ECMA-167 3/7.2.1 and 4/7.2.1).
+enum Tag : std::uint16_t {
+    kTagPrimaryVolume = 1,
+    kTagAnchorPointer = 2,
+    kTagImplementationUse = 4,
+    kTagPartition = 5,
+    kTagLogicalVolume = 6,
+    kTagUnallocatedSpace = 7,
+    kTagTerminating = 8,
+    kTagLogicalVolumeIntegrity = 9,
+    kTagFileSet = 256,
+    kTagFileIdentifier = 257,
+    kTagFileEntry = 261,
+};
+
 void putU16(std::uint8_t *at, std::uint16_t value);
 void putU32(std::uint8_t *at, std::uint32_t value);
 void putU64(std::uint8_t *at, std::uint64_t value);

@@ -213,21 +213,156 @@ void putAnchor(std::uint8_t *at, std::uint32_t location, Revision revision)
     putU32(at + 20, kMainSequence);
     putU32(at + 24, 16 * kBlock);
     putU32(at + 28, kReserveSequence);
-    finishTag(at, 2, revision, location, 512);
+    finishTag(at, kTagAnchorPointer, revision, location, 512);
 }
 
 } // namespace
 
+// The volume descriptor sequence (ECMA-167 3/10), written twice: the main
+// copy and the reserve copy, each six sectors from `start`.
+void Volume::writeDescriptorSequence(std::uint8_t *first, std::uint32_t start) const
+{
+    const std::u16string label = labelOf(m_options);
+    writePrimaryVolume(first, start, label);
+    writeImplementationUse(first + kBlock, start + 1, label);
+    writePartition(first + 2 * kBlock, start + 2);
+    writeLogicalVolume(first + 3 * kBlock, start + 3, label);
+    // Unallocated space: nothing is free on a finished volume.
+    constexpr std::size_t kSequenceNumber = 16;
+    putU32(first + 4 * kBlock + kSequenceNumber, 5);
+    finishTag(first + 4 * kBlock, kTagUnallocatedSpace, m_options.revision, start + 4, 24);
+    finishTag(first + 5 * kBlock, kTagTerminating, m_options.revision, start + 5, 512);
+}
+
+// ECMA-167 3/10.1; the field offsets are the standard's.
+void Volume::writePrimaryVolume(std::uint8_t *d, std::uint32_t location,
+                                const std::u16string &label) const
+{
+    enum : std::size_t {
+        SequenceNumber = 16, Identifier = 24, SequenceNumberOfVolume = 56,
+        MaximumSequenceNumber = 58, InterchangeLevel = 60, MaximumInterchangeLevel = 62,
+        CharacterSetList = 64, MaximumCharacterSetList = 68, VolumeSetIdentifier = 72,
+        DescriptorCharacterSet = 200, ExplanatoryCharacterSet = 264, Application = 344,
+        RecordingTime = 376, Implementation = 388, Flags = 488,
+    };
+    putU32(d + SequenceNumber, 1);
+    putDstring(d + Identifier, 32, label);
+    putU16(d + SequenceNumberOfVolume, 1);
+    putU16(d + MaximumSequenceNumber, 1);
+    putU16(d + InterchangeLevel, 2);
+    putU16(d + MaximumInterchangeLevel, 3);
+    putU32(d + CharacterSetList, 1);
+    putU32(d + MaximumCharacterSetList, 1);
+    putDstring(d + VolumeSetIdentifier, 128,
+               QString::fromStdString(m_options.volumeSetPrefix).toStdU16String() + label);
+    putCharspec(d + DescriptorCharacterSet);
+    putCharspec(d + ExplanatoryCharacterSet);
+    const std::uint8_t application[8] = {};
+    putEntity(d + Application, "*Pellandra", application);
+    putTimestamp(d + RecordingTime, m_options.time);
+    putImplementationEntity(d + Implementation);
+    putU16(d + Flags, 1);
+    finishTag(d, kTagPrimaryVolume, m_options.revision, location, 512);
+}
+
+// ECMA-167 3/10.4 with the UDF "LV Info" contents (UDF 2.2.7).
+void Volume::writeImplementationUse(std::uint8_t *d, std::uint32_t location,
+                                    const std::u16string &label) const
+{
+    enum : std::size_t {
+        SequenceNumber = 16, Identifier = 20, CharacterSet = 52, LogicalVolume = 116,
+        ImplementationId = 352,
+    };
+    putU32(d + SequenceNumber, 2);
+    putUdfEntity(d + Identifier, "*UDF LV Info", m_options.revision);
+    putCharspec(d + CharacterSet);
+    putDstring(d + LogicalVolume, 128, label);
+    putImplementationEntity(d + ImplementationId);
+    finishTag(d, kTagImplementationUse, m_options.revision, location, 512);
+}
+
+// ECMA-167 3/10.5: one read-only partition.
+void Volume::writePartition(std::uint8_t *d, std::uint32_t location) const
+{
+    enum : std::size_t {
+        SequenceNumber = 16, Flags = 20, Number = 22, Contents = 24, AccessType = 184,
+        StartingLocation = 188, Length = 192, Implementation = 196,
+    };
+    constexpr std::uint32_t kReadOnly = 1;
+    putU32(d + SequenceNumber, 3);
+    putU16(d + Flags, 1);
+    putU16(d + Number, 0);
+    const std::uint8_t noSuffix[8] = {};
+    putEntity(d + Contents, m_options.revision == Revision::Udf102 ? "+NSR02" : "+NSR03", noSuffix);
+    putU32(d + AccessType, kReadOnly);
+    putU32(d + StartingLocation, kPartitionStart);
+    putU32(d + Length, m_partitionBlocks);
+    putImplementationEntity(d + Implementation);
+    finishTag(d, kTagPartition, m_options.revision, location, 512);
+}
+
+// ECMA-167 3/10.6 with one type 1 partition map (3/10.7.2).
+void Volume::writeLogicalVolume(std::uint8_t *d, std::uint32_t location,
+                                const std::u16string &label) const
+{
+    enum : std::size_t {
+        SequenceNumber = 16, CharacterSet = 20, Identifier = 84, BlockSize = 212, Domain = 216,
+        FileSetLocation = 248, MapTableLength = 264, MapCount = 268, Implementation = 272,
+        IntegrityLength = 432, IntegrityLocation = 436, MapType = 440, MapLength = 441,
+        MapVolumeSequence = 442, MapPartition = 444, End = 446,
+    };
+    putU32(d + SequenceNumber, 4);
+    putCharspec(d + CharacterSet);
+    putDstring(d + Identifier, 128, label);
+    putU32(d + BlockSize, kBlock);
+    putDomainEntity(d + Domain, m_options.revision);
+    putLongAd(d + FileSetLocation, 2 * kBlock, 0, 0);
+    putU32(d + MapTableLength, 6);
+    putU32(d + MapCount, 1);
+    putImplementationEntity(d + Implementation);
+    putU32(d + IntegrityLength, 2 * kBlock);
+    putU32(d + IntegrityLocation, kIntegrity);
+    d[MapType] = 1;
+    d[MapLength] = 6;
+    putU16(d + MapVolumeSequence, 1);
+    putU16(d + MapPartition, 0);
+    finishTag(d, kTagLogicalVolume, m_options.revision, location, End);
+}
+
+// ECMA-167 3/10.10: closed, with the exact counts UDF 2.2.6.4 asks for.
+void Volume::writeIntegrity(std::uint8_t *d) const
+{
+    enum : std::size_t {
+        RecordingTime = 16, IntegrityType = 28, UniqueId = 40, PartitionCount = 72,
+        ImplementationUseLength = 76, FreeSpace = 80, Size = 84, Implementation = 88,
+        Files = 120, Folders = 124, MinimumRead = 128, MinimumWrite = 130, MaximumWrite = 132,
+        End = 134,
+    };
+    constexpr std::uint32_t kClosed = 1;
+    putTimestamp(d + RecordingTime, m_options.time);
+    putU32(d + IntegrityType, kClosed);
+    putU64(d + UniqueId, m_nextUniqueId);
+    putU32(d + PartitionCount, 1);
+    putU32(d + ImplementationUseLength, 46);
+    putU32(d + FreeSpace, 0);
+    putU32(d + Size, m_partitionBlocks);
+    putImplementationEntity(d + Implementation);
+    putU32(d + Files, std::uint32_t(m_files.size()));
+    putU32(d + Folders, std::uint32_t(m_folders.size()));
+    for (std::size_t at : {MinimumRead, MinimumWrite, MaximumWrite})
+        putU16(d + at, std::uint16_t(m_options.revision));
+    finishTag(d, kTagLogicalVolumeIntegrity, m_options.revision, kIntegrity, End);
+    finishTag(d + kBlock, kTagTerminating, m_options.revision, kIntegrity + 1, 512);
+}
+
 std::vector<std::uint8_t> Volume::headerSectors() const
 {
-    const Revision revision = m_options.revision;
-    const std::u16string label = labelOf(m_options);
     std::vector<std::uint8_t> image(std::size_t(kAnchor + 1) * kBlock, 0);
     auto sector = [&](std::uint32_t number) { return image.data() + std::size_t(number) * kBlock; };
 
     std::uint32_t recognition = 16;
     if (m_options.bridge) {
-        const IsoVolumeFacts facts{label,
+        const IsoVolumeFacts facts{labelOf(m_options),
                                    m_options.time,
                                    std::uint32_t(m_totalSectors),
                                    {m_pathTableBytes[0], m_pathTableBytes[1]},
@@ -238,96 +373,12 @@ std::vector<std::uint8_t> Volume::headerSectors() const
         recognition = 19;
     }
     putRecognition(sector(recognition), "BEA01");
-    putRecognition(sector(recognition + 1), nsrIdentifier(revision));
+    putRecognition(sector(recognition + 1), nsrIdentifier(m_options.revision));
     putRecognition(sector(recognition + 2), "TEA01");
-
-    for (std::uint32_t start : {kMainSequence, kReserveSequence}) {
-        // Primary volume descriptor.
-        std::uint8_t *d = sector(start);
-        putU32(d + 16, 1);
-        putDstring(d + 24, 32, label);
-        putU16(d + 56, 1);
-        putU16(d + 58, 1);
-        putU16(d + 60, 2);
-        putU16(d + 62, 3);
-        putU32(d + 64, 1);
-        putU32(d + 68, 1);
-        putDstring(d + 72, 128, QString::fromStdString(m_options.volumeSetPrefix).toStdU16String() + label);
-        putCharspec(d + 200);
-        putCharspec(d + 264);
-        const std::uint8_t application[8] = {};
-        putEntity(d + 344, "*Pellandra", application);
-        putTimestamp(d + 376, m_options.time);
-        putImplementationEntity(d + 388);
-        putU16(d + 488, 1);
-        finishTag(d, 1, revision, start, 512);
-
-        // Implementation use volume descriptor.
-        d = sector(start + 1);
-        putU32(d + 16, 2);
-        putUdfEntity(d + 20, "*UDF LV Info", revision);
-        putCharspec(d + 52);
-        putDstring(d + 116, 128, label);
-        putImplementationEntity(d + 352);
-        finishTag(d, 4, revision, start + 1, 512);
-
-        // Partition descriptor.
-        d = sector(start + 2);
-        putU32(d + 16, 3);
-        putU16(d + 20, 1);
-        putU16(d + 22, 0);
-        const std::uint8_t noSuffix[8] = {};
-        putEntity(d + 24, revision == Revision::Udf102 ? "+NSR02" : "+NSR03", noSuffix);
-        putU32(d + 184, 1); // read-only
-        putU32(d + 188, kPartitionStart);
-        putU32(d + 192, m_partitionBlocks);
-        putImplementationEntity(d + 196);
-        finishTag(d, 5, revision, start + 2, 512);
-
-        // Logical volume descriptor with one type 1 partition map.
-        d = sector(start + 3);
-        putU32(d + 16, 4);
-        putCharspec(d + 20);
-        putDstring(d + 84, 128, label);
-        putU32(d + 212, kBlock);
-        putDomainEntity(d + 216, revision);
-        putLongAd(d + 248, 2 * kBlock, 0, 0);
-        putU32(d + 264, 6);
-        putU32(d + 268, 1);
-        putImplementationEntity(d + 272);
-        putU32(d + 432, 2 * kBlock);
-        putU32(d + 436, kIntegrity);
-        d[440] = 1;
-        d[441] = 6;
-        putU16(d + 442, 1);
-        putU16(d + 444, 0);
-        finishTag(d, 6, revision, start + 3, 446);
-
-        // Unallocated space descriptor (nothing is free) and terminator.
-        d = sector(start + 4);
-        putU32(d + 16, 5);
-        finishTag(d, 7, revision, start + 4, 24);
-        finishTag(sector(start + 5), 8, revision, start + 5, 512);
-    }
-
-    // Logical volume integrity descriptor: closed, with exact counts.
-    std::uint8_t *d = sector(kIntegrity);
-    putTimestamp(d + 16, m_options.time);
-    putU32(d + 28, 1);
-    putU64(d + 40, m_nextUniqueId);
-    putU32(d + 72, 1);
-    putU32(d + 76, 46);
-    putU32(d + 80, 0);
-    putU32(d + 84, m_partitionBlocks);
-    putImplementationEntity(d + 88);
-    putU32(d + 120, std::uint32_t(m_files.size()));
-    putU32(d + 124, std::uint32_t(m_folders.size()));
-    for (int at : {128, 130, 132})
-        putU16(d + at, std::uint16_t(revision));
-    finishTag(d, 9, revision, kIntegrity, 134);
-    finishTag(sector(kIntegrity + 1), 8, revision, kIntegrity + 1, 512);
-
-    putAnchor(sector(kAnchor), kAnchor, revision);
+    for (std::uint32_t start : {kMainSequence, kReserveSequence})
+        writeDescriptorSequence(sector(start), start);
+    writeIntegrity(sector(kIntegrity));
+    putAnchor(sector(kAnchor), kAnchor, m_options.revision);
     return image;
 }
 
@@ -356,8 +407,8 @@ void putFileSet(std::uint8_t *d, const Node &root, const VolumeOptions &options)
     putDstring(d + 304, 32, label);
     putLongAd(d + 400, kBlock, root.entryBlock, 0);
     putDomainEntity(d + 416, options.revision);
-    finishTag(d, 256, options.revision, 0, 512);
-    finishTag(d + kBlock, 8, options.revision, 1, 512);
+    finishTag(d, kTagFileSet, options.revision, 0, 512);
+    finishTag(d + kBlock, kTagTerminating, options.revision, 1, 512);
 }
 
 void putFileEntry(std::uint8_t *d, const Node &node, const VolumeOptions &options)
@@ -388,7 +439,7 @@ void putFileEntry(std::uint8_t *d, const Node &node, const VolumeOptions &option
         putU32(at + 4, extent.block);
         at += 8;
     }
-    finishTag(d, 261, options.revision, node.entryBlock, 176 + extents.size() * 8);
+    finishTag(d, kTagFileEntry, options.revision, node.entryBlock, 176 + extents.size() * 8);
 }
 
 std::size_t putIdentifier(std::uint8_t *d, std::size_t offset, const Node &target, std::uint8_t characteristics,
@@ -401,7 +452,7 @@ std::size_t putIdentifier(std::uint8_t *d, std::size_t offset, const Node &targe
     f[19] = std::uint8_t(name.size());
     putLongAd(f + 20, kBlock, target.entryBlock, std::uint32_t(target.uniqueId));
     std::memcpy(f + 38, name.data(), name.size());
-    finishTag(f, 257, revision, firstBlock + std::uint32_t(offset / kBlock), size);
+    finishTag(f, kTagFileIdentifier, revision, firstBlock + std::uint32_t(offset / kBlock), size);
     return size;
 }
 

@@ -81,6 +81,14 @@ private:
     Volume() = default;
     bool placeUdf(std::string &error);
     void placeIso();
+    // The descriptors of headerSectors(), each into its sector.
+    void writeDescriptorSequence(std::uint8_t *first, std::uint32_t start) const;
+    void writePrimaryVolume(std::uint8_t *d, std::uint32_t location, const std::u16string &label) const;
+    void writeImplementationUse(std::uint8_t *d, std::uint32_t location,
+                                const std::u16string &label) const;
+    void writePartition(std::uint8_t *d, std::uint32_t location) const;
+    void writeLogicalVolume(std::uint8_t *d, std::uint32_t location, const std::u16string &label) const;
+    void writeIntegrity(std::uint8_t *d) const;
     std::uint32_t m_next = 0; // next free partition block while planning
 
     std::shared_ptr<Tree> m_tree;

@@ -1,4 +1,6 @@
-#include "compilation/myTreeWidget.h"
+#include "ui/myTreeWidget.h"
+
+#include "compilation/ItemReader.h"
 
 #include "compilation/ItemColumns.h"
 
@@ -66,7 +68,7 @@ QTreeWidgetItem *myTreeWidget::dropTargetAt(const QPoint &position) const
     QTreeWidgetItem *item = itemAt(position);
     if (!item)
         return rootItem();
-    if (item->text(ColumnType) == QLatin1String("2") && item->parent())
+    if (items::isFile(item) && item->parent())
         return item->parent();
     return item;
 }

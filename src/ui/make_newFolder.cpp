@@ -1,4 +1,6 @@
-#include "compilation/make_newFolder.h"
+#include "ui/make_newFolder.h"
+
+#include "compilation/ItemReader.h"
 
 #include "compilation/Compilation.h"
 #include "compilation/ItemColumns.h"
@@ -14,7 +16,7 @@ make_newFolder::make_newFolder(QWidget *parent, Mode dialogMode, QTreeWidgetItem
     if (mode == Rename) {
         setWindowTitle(tr("Rename Folder"));
         ui.label->setPixmap(QPixmap(QStringLiteral(":/qorvPellandra/Resources/folder_edit.png")));
-        ui.lineEdit->setText(target->text(ColumnName));
+        ui.lineEdit->setText(items::nameOf(target));
         ui.pushButton->setText(tr("Rename"));
     } else {
         ui.lineEdit->clear();
