@@ -46,6 +46,22 @@ QString ImageAssembly::tr(const char *text)
     return cd_devices::tr(text);
 }
 
+bool ImageAssembly::refusesLongPath(const QString &imagePath, bool fileInFolder,
+                                    const char *failureLine)
+{
+    if (imagePath.size() <= kMaxImagePath)
+        return false;
+    // Both wordings are relied upon as they are (a file inside a folder has
+    // its own).
+    lastErrorText = fileInFolder
+        ? tr("You have file with too long name:\n%1\nOperation will be cancelled.")
+              .arg(shownImagePath(imagePath))
+        : tr("You have a file which path exceeds 256 symbols (max):\n%1\nOperation cancelled.")
+              .arg(shownImagePath(imagePath));
+    d.log(2, tr(failureLine));
+    return true;
+}
+
 bool ImageAssembly::assembleIso(QTreeWidgetItem *root)
 {
     char message[DISCENGINE_MESSAGE_SIZE] = {};
@@ -91,15 +107,8 @@ bool ImageAssembly::addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode paren
                                   const QString &parentPath, bool topLevel)
 {
     const QString imagePath = parentPath + QLatin1Char('/') + items::nameOf(file);
-    if (imagePath.size() > kMaxImagePath) {
-        lastErrorText = topLevel
-            ? tr("You have a file which path exceeds 256 symbols (max):\n%1\nOperation cancelled.")
-                  .arg(shownImagePath(imagePath))
-            : tr("You have file with too long name:\n%1\nOperation will be cancelled.")
-                  .arg(shownImagePath(imagePath));
-        d.log(2, tr("Cannot assembly ISO9660JolietFileTree"));
+    if (refusesLongPath(imagePath, !topLevel, QT_TR_NOOP("Cannot assembly ISO9660JolietFileTree")))
         return false;
-    }
     const QString source = sourcePathOf(file);
     if (const QString problem = sourceProblem(source); !problem.isEmpty()) {
         d.log(2, problem);
@@ -132,13 +141,8 @@ bool ImageAssembly::addFolderToIsoTree(QTreeWidgetItem *folder, DiscEngineNode p
                                     const QString &parentPath)
 {
     const QString imagePath = parentPath + QLatin1Char('/') + items::nameOf(folder);
-    if (imagePath.size() > kMaxImagePath) {
-        lastErrorText =
-            tr("You have a file which path exceeds 256 symbols (max):\n%1\nOperation cancelled.")
-                .arg(shownImagePath(imagePath));
-        d.log(2, tr("Cannot assembly ISO9660JolietFileTree"));
+    if (refusesLongPath(imagePath, false, QT_TR_NOOP("Cannot assembly ISO9660JolietFileTree")))
         return false;
-    }
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     int status = 0;
     DiscEngineNode node = nullptr;

@@ -26,6 +26,9 @@ private:
     bool addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode node, const QString &parentPath);
     bool addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode parent, const QString &parentPath);
     bool refuseUdfItem();
+    // An image path over the disc's limit: the refusal's texts, logged with
+    // `failureLine`; false when the path fits.
+    bool refusesLongPath(const QString &imagePath, bool fileInFolder, const char *failureLine);
     // One more item assembled: the progress window's percentage.
     void countAssembled();
 

@@ -116,13 +116,8 @@ bool ImageAssembly::addFolderToUdfTree(QTreeWidgetItem *folder, DiscEngineNode n
                                     const QString &parentPath)
 {
     const QString imagePath = parentPath + QLatin1Char('/') + nameOf(folder);
-    if (imagePath.size() > kMaxImagePath) {
-        lastErrorText =
-            tr("You have a file which path exceeds 256 symbols (max):\n%1\nOperation cancelled.")
-                .arg(shownImagePath(imagePath));
-        d.log(2, tr("Cannot assembly UDF File Tree"));
+    if (refusesLongPath(imagePath, false, QT_TR_NOOP("Cannot assembly UDF File Tree")))
         return false;
-    }
     bool result = true;
     for (int i = 0; i < folder->childCount(); ++i) {
         QTreeWidgetItem *child = folder->child(i);

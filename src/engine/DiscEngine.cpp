@@ -413,9 +413,8 @@ int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, i
     if (!node)
         return fail(message, messageSize, noResultPlaceText());
     QString error;
-    if (isoTree->add(*parent, QByteArray(sourcePath ? sourcePath : ""), QByteArray(name ? name : ""),
-                     node, error)
-        != 0)
+    if (!isoTree->add(*parent, QByteArray(sourcePath ? sourcePath : ""), QByteArray(name ? name : ""),
+                      node, error))
         return fail(message, messageSize, error);
     return 0;
 }
@@ -446,9 +445,8 @@ int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *mes
             return fail(message, messageSize, *failure);
     }
     QString error;
-    if (isoTree->build(startAddress, QByteArray(label ? label : ""), QByteArray(maker ? maker : ""),
-                       QByteArray(product ? product : ""), error)
-        != 0)
+    if (!isoTree->build(startAddress, QByteArray(label ? label : ""), QByteArray(maker ? maker : ""),
+                        QByteArray(product ? product : ""), error))
         return fail(message, messageSize, error);
     return 0;
 }

@@ -11,6 +11,17 @@ EngineState &state()
     return instance;
 }
 
+void reloadVirtualRecorders()
+{
+    EngineState &engineState = state();
+    const QString file = qEnvironmentVariable("PELLANDRA_VIRTUAL_DRIVES");
+    const VirtualDriveConfig config =
+        file.isEmpty() ? VirtualDriveConfig{} : loadVirtualDriveConfig(file);
+    engineState.virtualDrives = config.drives;
+    engineState.virtualState = QList<VirtualDriveState>(config.drives.size());
+    engineState.jobVirtualRecorder = -1;
+}
+
 QStringList takeStartupWarnings()
 {
     QStringList warnings;

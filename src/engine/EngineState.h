@@ -23,6 +23,11 @@ struct EngineState {
 
 EngineState &state();
 
+// Reads the virtual-recorder file again and forgets what the recorders went
+// through (an ejected disc, written sessions, a chosen speed), so that each
+// test case starts from the recorders as described. No handle may be open.
+void reloadVirtualRecorders();
+
 
 // Writes `text` into an engine message buffer, cut to fit and
 // zero-terminated. Null buffers and sizes below 1 are ignored.

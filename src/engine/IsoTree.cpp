@@ -74,7 +74,7 @@ void IsoTree::setTime(void *node, std::int64_t seconds)
     iso_node_set_ctime(isoNode, time_t(seconds));
 }
 
-int IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
+bool IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
                  QString &error)
 {
     *node = nullptr;
@@ -101,9 +101,9 @@ int IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &n
         *node = nullptr;
         error = QStringLiteral("%1: %2").arg(
             QString::fromUtf8(sourcePath.isEmpty() ? name : sourcePath), libraryText(result));
-        return result;
+        return false;
     }
-    return 0;
+    return true;
 }
 
 int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
@@ -137,12 +137,12 @@ QString IsoTree::takeFailureText()
     return own.isEmpty() ? takeLibraryMessage() : own;
 }
 
-int IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
+bool IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
                    const QByteArray &preparer, QString &error)
 {
     if (m_built) {
         error = QCoreApplication::translate("DiscEngine", "Image built is TRUE already");
-        return -1;
+        return false;
     }
     iso_image_set_volume_id(m_image, label.constData());
     m_label = QString::fromUtf8(label);
@@ -154,14 +154,14 @@ int IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const QB
     int result = makeOptions(true, &options);
     if (result < 0) {
         error = libraryText(result);
-        return result;
+        return false;
     }
     ::burn_source *created = nullptr;
     result = iso_image_create_burn_source(m_image, options, &created);
     if (result < 0) {
         error = libraryText(result);
         iso_write_opts_free(options);
-        return result;
+        return false;
     }
     // libisofs only declares the structure; libburn defines it.
     auto *source = reinterpret_cast<burn::burn_source *>(created);
@@ -170,7 +170,7 @@ int IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const QB
     burn::burn_source_free(source);
     iso_write_opts_free(options);
     m_built = true;
-    return 0;
+    return true;
 }
 
 int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const

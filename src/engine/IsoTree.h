@@ -29,11 +29,14 @@ public:
     // Modification, access and change time of a node.
     void setTime(void *node, std::int64_t seconds);
     // Adds a file from `sourcePath` (named as the source) or, with
-    // `sourcePath` empty, a folder called `name`, below `parent`.
-    int add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
-            QString &error);
-    int build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
-              const QByteArray &preparer, QString &error);
+    // `sourcePath` empty, a folder called `name`, below `parent`. False with
+    // `error` naming the item and libisofs' reason.
+    bool add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
+             QString &error);
+    // Lays the image out; false with `error` (a second build says "is TRUE
+    // already", which callers match).
+    bool build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
+               const QByteArray &preparer, QString &error);
     bool isBuilt() const override { return m_built; }
     qint64 size() const override { return m_size; }
     std::uint32_t startAddress() const override { return m_start; }

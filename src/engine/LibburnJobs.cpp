@@ -42,10 +42,13 @@ struct WriteObjects {
 
 } // namespace
 
-bool libburnWriteTree(burn::burn_drive *drive, ImageTree &tree, bool testWrite, qint64 startByte,
-                      const std::atomic<bool> &cancel, QString &error)
+namespace {
+
+// One data track of the image in a session of its own, with the options of
+// a TAO write from `startByte`. False with `error` when libburn refuses.
+bool prepareWrite(WriteObjects &w, burn::burn_drive *drive, ImageTree &tree, bool testWrite,
+                  qint64 startByte, QString &error)
 {
-    WriteObjects w;
     w.source = static_cast<burn::burn_source *>(tree.createBurnSource(error));
     if (!w.source)
         return false;
@@ -73,15 +76,17 @@ bool libburnWriteTree(burn::burn_drive *drive, ImageTree &tree, bool testWrite, 
         error = tr("The recorder cannot write this medium: %1").arg(QString::fromUtf8(reasons).trimmed());
         return false;
     }
-    IsoTree::takeLibraryMessage();
-    tree.takeSourceFailure();
-    burn::burn_disc_write(w.options, w.disc);
+    return true;
+}
 
+// Waits for the drive to be idle, reporting progress; true when a cancel
+// was sent. A cancel sent while the write is still starting up is lost, so
+// it is repeated until the drive is idle again.
+bool waitForWrite(burn::burn_drive *drive, ImageTree &tree, const std::atomic<bool> &cancel)
+{
     burn::burn_progress progress{};
     bool cancelSent = false;
     while (burn::burn_drive_get_status(drive, &progress) != burn::BURN_DRIVE_IDLE) {
-        // A cancel sent while the write is still starting up is lost, so it
-        // is repeated until the drive is idle again.
         if (cancel) {
             burn::burn_drive_cancel(drive);
             cancelSent = true;
@@ -90,6 +95,22 @@ bool libburnWriteTree(burn::burn_drive *drive, ImageTree &tree, bool testWrite, 
             tree.reportProgress(qint64(progress.sector) * 2048);
         QThread::msleep(100);
     }
+    return cancelSent;
+}
+
+} // namespace
+
+bool libburnWriteTree(burn::burn_drive *drive, ImageTree &tree, bool testWrite, qint64 startByte,
+                      const std::atomic<bool> &cancel, QString &error)
+{
+    WriteObjects w;
+    if (!prepareWrite(w, drive, tree, testWrite, startByte, error))
+        return false;
+    IsoTree::takeLibraryMessage();
+    tree.takeSourceFailure();
+    burn::burn_disc_write(w.options, w.disc);
+    const bool cancelSent = waitForWrite(drive, tree, cancel);
+
     const QString sourceFailure = tree.takeSourceFailure();
     if (burn::burn_drive_wrote_well(drive) && !cancelSent && sourceFailure.isEmpty())
         return true;

@@ -172,23 +172,9 @@ void VirtualRecorder::wrote(const ImageTree &tree)
     m_spec.usedBytes = qMax(m_spec.usedBytes, end);
 }
 
-bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
-                                QString &error)
+bool VirtualRecorder::streamInto(QFile *image, ImageTree &tree, const std::atomic<bool> &cancel,
+                                 QString &error)
 {
-    if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error) || !refusesMedium(tree, error))
-        return false;
-    const qint64 offset = qint64(tree.startAddress()) * 2048;
-    const QString target = m_spec.imageFolder.isEmpty() || testWrite
-        ? m_spec.imagePath
-        : freshImageName(m_spec.imageFolder, tree.label());
-    QFile image(target);
-    if (!testWrite) {
-        QDir().mkpath(QFileInfo(image).absolutePath());
-        if (!image.open(QIODevice::ReadWrite) || !image.seek(offset)) {
-            error = tr("Cannot write the image %1: %2").arg(m_spec.imagePath, image.errorString());
-            return false;
-        }
-    }
     QElapsedTimer clock;
     clock.start();
     QString writeError;
@@ -200,9 +186,9 @@ bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atom
                     return false;
                 const qint64 step = m_spec.bytesPerSecond > 0 ? qMin(kThrottleStep, length - at)
                                                                : length - at;
-                if (!testWrite && image.write(data + at, step) != step) {
-                    writeError = tr("Cannot write the image %1: %2").arg(m_spec.imagePath,
-                                                                        image.errorString());
+                if (image && image->write(data + at, step) != step) {
+                    writeError = tr("Cannot write the image %1: %2").arg(image->fileName(),
+                                                                        image->errorString());
                     return false;
                 }
                 throttle(m_spec.bytesPerSecond, done + at + step, clock, cancel);
@@ -212,29 +198,47 @@ bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atom
             return true;
         },
         error);
-    if (!streamed) {
-        if (cancel)
-            error = cancelledText();
-        else if (!writeError.isEmpty())
-            error = writeError;
+    if (streamed)
+        return true;
+    if (cancel)
+        error = cancelledText();
+    else if (!writeError.isEmpty())
+        error = writeError;
+    return false;
+}
+
+bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
+                                QString &error)
+{
+    if (failsAs("TrackAtOnceFromTree", error) || !fits(tree, error) || !refusesMedium(tree, error))
+        return false;
+    if (testWrite)
+        return streamInto(nullptr, tree, cancel, error);
+    const QString target = m_spec.imageFolder.isEmpty()
+        ? m_spec.imagePath
+        : freshImageName(m_spec.imageFolder, tree.label());
+    QFile image(target);
+    QDir().mkpath(QFileInfo(image).absolutePath());
+    if (!image.open(QIODevice::ReadWrite) || !image.seek(qint64(tree.startAddress()) * 2048)) {
+        error = tr("Cannot write the image %1: %2").arg(target, image.errorString());
         return false;
     }
-    if (!testWrite) {
-        if (!image.flush()) {
-            error = tr("Cannot write the image %1: %2").arg(m_spec.imagePath, image.errorString());
-            return false;
-        }
-        image.close();
-        if (!m_spec.imageFolder.isEmpty()) {
-            // An image writer keeps every image and starts the next burn blank.
-            m_state.lastImage = target;
-            note = tr("Image written to %1").arg(target);
-            return true;
-        }
-        if (!cutAfter(tree, error))
-            return false;
-        wrote(tree);
+    if (!streamInto(&image, tree, cancel, error))
+        return false;
+    if (!image.flush()) {
+        error = tr("Cannot write the image %1: %2").arg(target, image.errorString());
+        return false;
     }
+    image.close();
+    if (!m_spec.imageFolder.isEmpty()) {
+        // An image writer keeps every image and starts the next burn blank.
+        m_state.lastImage = target;
+        note = tr("Image written to %1").arg(target);
+        return true;
+    }
+    if (!cutAfter(tree, error))
+        return false;
+    wrote(tree);
     return true;
 }
 

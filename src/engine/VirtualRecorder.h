@@ -4,6 +4,8 @@
 #include "engine/VirtualDriveConfig.h"
 
 #include <memory>
+
+class QFile;
 #include <utility>
 
 namespace engine {
@@ -80,6 +82,9 @@ protected:
     bool cutAfter(const ImageTree &tree, QString &error) const;
     // Room for the tree at its start address; false with `error` set.
     bool fits(const ImageTree &tree, QString &error) const;
+    // Streams the tree's image into `image` (null: a test write, nothing
+    // stored), at the recorder's rate; false with `error` on failure or cancel.
+    bool streamInto(QFile *image, ImageTree &tree, const std::atomic<bool> &cancel, QString &error);
     // Records what a write used.
     void wrote(const ImageTree &tree);
 

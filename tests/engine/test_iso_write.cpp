@@ -333,7 +333,9 @@ void TestIsoWrite::injectedFailuresAndCancel()
             slow, writing.message, sizeof writing.message, &writing.status, writing.sense, tree, 0,
             0, 0, 1, 5);
     });
-    QTest::qWait(300);
+    // The write is under way once bytes reach the image.
+    QVERIFY(QTest::qWaitFor(
+        [&] { return QFileInfo(dir.filePath(QStringLiteral("slow.img"))).size() > 0; }, 20000));
     QElapsedTimer clock;
     clock.start();
     QCOMPARE(DiscEngine_CdvdVadiduGrabber_Cancel(slow), 0);

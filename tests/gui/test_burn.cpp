@@ -9,6 +9,7 @@
 #include "drives/cd_devices.h"
 #include "engine/DiscEngine.h"
 #include "engine/udf/Volume.h"
+#include "engine/EngineState.h"
 #include "support/Fixtures.h"
 #include "ui/MessageBox.h"
 
@@ -76,7 +77,8 @@ private slots:
 private:
     void add(const QString &path);
     QStringList newLines();
-    void burnOn(int recorder);
+    void burnOn(const QString &product);
+    void choose(const QString &product);
 
     QTemporaryDir dir;
     qorvPellandra *window = nullptr;
@@ -103,6 +105,9 @@ void TestBurn::initTestCase()
 
 void TestBurn::init()
 {
+    // Every case starts from the recorders as described: a disc ejected or
+    // written by the case before is back as it was.
+    engine::reloadVirtualRecorders();
     fixtures::resetCompilation();
     window = fixtures::openWindow();
     QVERIFY(window);
@@ -135,67 +140,78 @@ QStringList TestBurn::newLines()
     return lines;
 }
 
-void TestBurn::burnOn(int recorder)
+// Selects a recorder by its product name, wherever it stands in the list.
+void TestBurn::choose(const QString &product)
 {
-    window->form().comboBox->setCurrentIndex(recorder);
+    const QList<DriveRecord> &drives = window->devices()->devices;
+    for (qsizetype i = 0; i < drives.size(); ++i) {
+        if (drives.at(i).product == product) {
+            window->form().comboBox->setCurrentIndex(int(i));
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no recorder named %1").arg(product)));
+}
+
+// The rescan a burn ends with starts within the completion slot, so once no
+// operation and no scan runs, the burn and its aftermath are over.
+void TestBurn::burnOn(const QString &product)
+{
+    choose(product);
     MessageBox::setNextAnswer(QMessageBox::Ok);
     window->on_pushButton_clicked();
-    QVERIFY(QTest::qWaitFor(
-        [] { return currentOperation == OperationIdle && !scanRunning; }, 60000));
-    QTest::qWait(20); // a rescan after the burn may still be on its way
     QVERIFY(QTest::qWaitFor(
         [] { return currentOperation == OperationIdle && !scanRunning; }, 60000));
 }
 
 void TestBurn::burnJob_data()
 {
-    QTest::addColumn<int>("recorder");
+    QTest::addColumn<QString>("recorder");
     QTest::addColumn<QString>("options"); // letters: e erase, v verify, j eject, t test mode
     QTest::addColumn<QStringList>("expected");   // in this order among the new lines
     QTest::addColumn<QStringList>("unexpected");
     QTest::addColumn<QString>("box");
-    // Ejecting empties a virtual recorder for the rest of the process, so
-    // only rows that do not use their recorder again eject.
+    QTest::addColumn<bool>("progressTitles"); // the wait form shows "Writing - n%"
 
     QTest::newRow("a good burn")
-        << 0 << "v"
+        << "Good" << "v"
         << QStringList{"ISO9660JolietFileTree created", "Assembling successfully completed",
                        "Device created", "Device is ready", "Write speed 16620 KB/s", "Writing data",
                        "Writing successfully completed", "Finalizing disc", "Disc finalized",
                        "Verifying successfully completed", "Burning successfully completed"}
-        << QStringList{"Ejecting disc"} << "Congratulation";
+        << QStringList{"Ejecting disc"} << "Congratulation" << true;
     QTest::newRow("not ready")
-        << 1 << "" << QStringList{"Device created", "Device is not ready"}
-        << QStringList{"Writing data"} << "Error";
+        << "NotReady" << "" << QStringList{"Device created", "Device is not ready"}
+        << QStringList{"Writing data"} << "Error" << false;
     QTest::newRow("speed refused, written all the same")
-        << 2 << "" << QStringList{"Cannot set write speed 65535 KB/s", "Writing successfully completed"}
-        << QStringList{} << "Congratulation";
+        << "NoSpeed" << "" << QStringList{"Cannot set write speed 65535 KB/s", "Writing successfully completed"}
+        << QStringList{} << "Congratulation" << false;
     QTest::newRow("erase fails")
-        << 3 << "e" << QStringList{"Cannot erase media"} << QStringList{"Writing data"} << "Error";
+        << "EraseFails" << "e" << QStringList{"Cannot erase media"} << QStringList{"Writing data"} << "Error" << false;
     QTest::newRow("erase opens the recorder again and sets the chosen speed again")
-        << 0 << "es"
+        << "Good" << "es"
         << QStringList{"Device created", "Write speed 4155 KB/s", "Erasing successfully completed",
                        "Device created", "Write speed 4155 KB/s", "Writing successfully completed"}
-        << QStringList{} << "Congratulation";
+        << QStringList{} << "Congratulation" << false;
     QTest::newRow("write fails, the disc is still ejected")
-        << 4 << "j" << QStringList{"Cannot write to media", "Ejecting disc", "Disc ejected"}
-        << QStringList{"Finalizing disc"} << "Error";
-    QTest::newRow("verify fails") << 5 << "v"
+        << "WriteFails" << "j" << QStringList{"Cannot write to media", "Ejecting disc", "Disc ejected"}
+        << QStringList{"Finalizing disc"} << "Error" << false;
+    QTest::newRow("verify fails") << "VerifyFails" << "v"
                                   << QStringList{"Writing successfully completed", "Verifying failure"}
-                                  << QStringList{"Burning successfully completed"} << "Error";
+                                  << QStringList{"Burning successfully completed"} << "Error" << false;
     QTest::newRow("test mode skips finalize and verify")
-        << 7 << "tv"
+        << "CDR" << "tv"
         << QStringList{"Writing data (Test Mode)", "Writing successfully completed (Test Mode)",
                        "Burning successfully completed (Test Mode)"}
-        << QStringList{"Finalizing disc", "Verifying successfully completed"} << "Congratulation";
+        << QStringList{"Finalizing disc", "Verifying successfully completed"} << "Congratulation" << false;
 }
 
 void TestBurn::burnJob()
 {
-    QFETCH(int, recorder);
+    QFETCH(QString, recorder);
     QFETCH(QString, options);
     const Ui::qorvPellandraClass &ui = window->form();
-    window->form().comboBox->setCurrentIndex(recorder);
+    choose(recorder);
     ui.checkBox->setChecked(options.contains('e'));
     ui.checkBox_4->setChecked(options.contains('v'));
     ui.checkBox_5->setChecked(options.contains('j'));
@@ -206,7 +222,8 @@ void TestBurn::burnJob()
     connect(window->waitForm(), &QWidget::windowTitleChanged, this,
             [&titles](const QString &title) { titles << title; });
     burnOn(recorder);
-    if (QString::fromLatin1(QTest::currentDataTag()) == QLatin1String("a good burn")) {
+    QFETCH(bool, progressTitles);
+    if (progressTitles) {
         const QRegularExpression writing(QStringLiteral("^Writing - \\d+%$"));
         QVERIFY2(titles.indexOf(writing) >= 0, qPrintable(titles.join('\n')));
     }
@@ -228,13 +245,15 @@ void TestBurn::burnJob()
 void TestBurn::cancelDuringWriting()
 {
     add(dir.filePath(QStringLiteral("src/big.bin"))); // conflict-free: different parent
-    window->form().comboBox->setCurrentIndex(6);
+    choose(QStringLiteral("Slow"));
     window->form().checkBox_5->setChecked(true);
     window->on_pushButton_clicked();
     QVERIFY(QTest::qWaitFor([] { return currentOperation == OperationBurn; }, 20000));
     QVERIFY(QTest::qWaitFor(
         [this] { return newLines().contains(QStringLiteral("Writing data")); }, 20000));
-    QTest::qWait(200);
+    // The write is under way once bytes reach the image.
+    QVERIFY(QTest::qWaitFor(
+        [this] { return QFileInfo(dir.filePath(QStringLiteral("slow.img"))).size() > 0; }, 20000));
     QElapsedTimer clock;
     clock.start();
     window->waitForm()->cancelButton()->click();
@@ -325,7 +344,7 @@ void TestBurn::udfBurnReadsBack()
     QStringList titles;
     connect(window->waitForm(), &QWidget::windowTitleChanged, this,
             [&titles](const QString &title) { titles << title; });
-    burnOn(7);
+    burnOn(QStringLiteral("CDR"));
     // Progress reaches the wait form from our writer as from libisofs.
     for (const char *pattern : {"^Writing - \\d+%$", "^Verifying - \\d+%$"})
         QVERIFY2(titles.indexOf(QRegularExpression(QLatin1String(pattern))) >= 0,
@@ -363,22 +382,22 @@ void TestBurn::udfBurnReadsBack()
 
 void TestBurn::udfFreeSpaceExactlyEnough_data()
 {
-    QTest::addColumn<int>("recorder");
+    QTest::addColumn<QString>("recorder");
     QTest::addColumn<QString>("box");
-    QTest::newRow("free space equal to the image") << 9 << "Congratulation";
-    QTest::newRow("one byte short") << 10 << "Error";
+    QTest::newRow("free space equal to the image") << "FitsUdf" << "Congratulation";
+    QTest::newRow("one byte short") << "ShortUdf" << "Error";
 }
 
 void TestBurn::udfFreeSpaceExactlyEnough()
 {
-    QFETCH(int, recorder);
+    QFETCH(QString, recorder);
     window->form().comboBox_5->setCurrentIndex(1);
     window->form().checkBox->setChecked(false);
     window->form().checkBox_2->setChecked(false);
     window->form().checkBox_5->setChecked(false);
     burnOn(recorder);
     QTEST(MessageBox::lastShown().title, "box");
-    if (recorder == 10)
+    if (recorder == QLatin1String("ShortUdf"))
         QVERIFY(newLines().contains(QStringLiteral("There is not enough free space on the media")));
 }
 
@@ -415,7 +434,7 @@ void TestBurn::udfAssemblyRefusals()
         QVERIFY(fixtures::writeFile(dir.filePath(QStringLiteral("refused/") + beside), 10));
     add(dir.filePath(QStringLiteral("refused/") + path.section(QLatin1Char('/'), 0, 0)));
     window->form().comboBox_5->setCurrentIndex(1);
-    burnOn(0);
+    burnOn(QStringLiteral("Good"));
     QFETCH(QString, errorPart);
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Error"));
     QVERIFY2(MessageBox::lastShown().text.contains(errorPart), qPrintable(MessageBox::lastShown().text));
@@ -427,7 +446,7 @@ void TestBurn::udfAssemblyRefusals()
 void TestBurn::refusals()
 {
     // Free space equal to the compilation's size is not enough.
-    window->form().comboBox->setCurrentIndex(8);
+    choose(QStringLiteral("Exact"));
     MessageBox::setNextAnswer(QMessageBox::Ok);
     window->on_pushButton_clicked();
     QCOMPARE(MessageBox::lastShown().title, QStringLiteral("Warning"));
@@ -450,7 +469,7 @@ void TestBurn::refusals()
 void TestBurn::closingWhileBurningStopsTheJob()
 {
     add(dir.filePath(QStringLiteral("src/big.bin")));
-    window->form().comboBox->setCurrentIndex(6);
+    choose(QStringLiteral("Slow"));
     window->on_pushButton_clicked();
     QVERIFY(QTest::qWaitFor(
         [this] { return newLines().contains(QStringLiteral("Writing data")); }, 20000));

@@ -306,10 +306,9 @@ void TestCollections::commandLineIsCarriedOutOnce()
                                   [opened] { opened->get_CD_DVD_devices_complette(); });
     window->show();
     QVERIFY(QTest::qWaitFor([this] { return window->firstScanCompleted(); }, 30000));
+    // The first completion starts the load at once, so idle means loaded.
     QVERIFY2(fixtures::waitIdle(window),
              qPrintable(QString::number(currentOperation) + window->eventLines().join('\n')));
-    QTest::qWait(50);
-    QVERIFY(fixtures::waitIdle(window));
     qunsetenv("PELLANDRA_AUTO_ANSWER");
     commandLineRequests = CommandLineRequests();
     settings.collectionPath.clear();

@@ -363,7 +363,7 @@ void TestMainWindow::screenshot()
     window->resize(673, 507);
     window->writeIntoLogView(0, QStringLiteral("Scanning devices"));
     window->writeIntoLogView(1, QStringLiteral("Unknown argument: /FOO"));
-    QTest::qWait(50);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
     QVERIFY(window->grab().save(path));
 }

@@ -52,7 +52,34 @@ std::shared_ptr<const Volume> Volume::plan(std::shared_ptr<Tree> tree, VolumeOpt
     return volume;
 }
 
-bool Volume::placeUdf(std::string &error)
+namespace {
+
+// Why two names of `folder` cannot stand side by side on a disc read by
+// systems that ignore case, or empty when none clash. Names are stored
+// composed (NFC), so two that only differed in how an accent was encoded
+// meet here as equals.
+std::string nameClash(const Node &folder)
+{
+    std::vector<std::pair<QString, QString>> folded; // (folded, as given)
+    for (const auto &child : folder.children) {
+        const QString name = QString::fromStdU16String(child->name);
+        folded.emplace_back(name.toCaseFolded(), name);
+    }
+    std::sort(folded.begin(), folded.end());
+    const auto twin = std::adjacent_find(folded.begin(), folded.end(),
+                                         [](const auto &a, const auto &b) { return a.first == b.first; });
+    if (twin == folded.end())
+        return {};
+    if (twin->second == std::next(twin)->second)
+        return folder.displayPath() + ": two names are the same text, composed differently (as \""
+            + twin->second.toStdString() + "\" is written in two ways); a disc can hold only one of them";
+    return folder.displayPath() + ": two names differ only in case, so readers that ignore case "
+                                  "would show only one of them";
+}
+
+} // namespace
+
+bool Volume::collectNodes(std::string &error)
 {
     // Folders breadth first, children sorted by name, so that the same tree
     // always gives the same image.
@@ -63,47 +90,29 @@ bool Volume::placeUdf(std::string &error)
         folder->inIso = m_options.bridge && depth <= kIsoMaxDepth;
         std::sort(folder->children.begin(), folder->children.end(),
                   [](const auto &a, const auto &b) { return a->name < b->name; });
-        std::vector<std::pair<QString, QString>> folded; // (folded, as given)
-        for (const auto &child : folder->children) {
-            const QString name = QString::fromStdU16String(child->name);
-            folded.emplace_back(name.toCaseFolded(), name);
-        }
-        std::sort(folded.begin(), folded.end());
-        const auto twin = std::adjacent_find(folded.begin(), folded.end(),
-                                             [](const auto &a, const auto &b) { return a.first == b.first; });
-        if (twin != folded.end()) {
-            // Names are stored composed (NFC), so two names that only
-            // differed in how an accent was encoded meet here as equals.
-            const bool sameText = twin->second == std::next(twin)->second;
-            error = folder->displayPath()
-                + (sameText ? ": two names are the same text, composed differently (as \""
-                                  + twin->second.toStdString()
-                                  + "\" is written in two ways); a disc can hold only one of them"
-                            : ": two names differ only in case, so readers that ignore case "
-                              "would show only one of them");
+        if (error = nameClash(*folder); !error.empty())
             return false;
-        }
         m_folders.push_back(folder);
         folder->childFolders = 0;
         for (const auto &child : folder->children) {
             if (child->directory) {
                 ++folder->childFolders;
                 queue.emplace_back(child.get(), depth + 1);
-            } else {
-                child->inIso = folder->inIso;
-                if (splitExtents(child->size, 0).size() > kMaxExtentsPerEntry) {
-                    error = child->source + ": the file is too large for a UDF disc";
-                    return false;
-                }
-                m_files.push_back(child.get());
+                continue;
             }
+            child->inIso = folder->inIso;
+            if (splitExtents(child->size, 0).size() > kMaxExtentsPerEntry) {
+                error = child->source + ": the file is too large for a UDF disc";
+                return false;
+            }
+            m_files.push_back(child.get());
         }
     }
+    return true;
+}
 
-    m_meta.push_back({m_next, 2, MetaItem::FileSet, 0, nullptr});
-    m_next += 2;
-    if (m_options.bridge)
-        placeIso();
+void Volume::placeEntries()
+{
     for (const Node *folder : m_folders) {
         auto *node = const_cast<Node *>(folder);
         node->uniqueId = node->parent ? m_nextUniqueId++ : 0;
@@ -123,6 +132,10 @@ bool Volume::placeUdf(std::string &error)
         node->entryBlock = m_next;
         m_meta.push_back({m_next++, 1, MetaItem::FileEntry, 0, node});
     }
+}
+
+bool Volume::placeFileData(std::string &error)
+{
     m_dataStart = m_next;
     std::uint64_t next = m_next;
     for (const Node *file : m_files) {
@@ -138,6 +151,18 @@ bool Volume::placeUdf(std::string &error)
     const std::uint64_t used = std::max<std::uint64_t>(kPartitionStart + next + 1, 300);
     m_totalSectors = (used + 31) / 32 * 32;
     return true;
+}
+
+bool Volume::placeUdf(std::string &error)
+{
+    if (!collectNodes(error))
+        return false;
+    m_meta.push_back({m_next, 2, MetaItem::FileSet, 0, nullptr});
+    m_next += 2;
+    if (m_options.bridge)
+        placeIso();
+    placeEntries();
+    return placeFileData(error);
 }
 
 void Volume::placeIso()

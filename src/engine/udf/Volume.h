@@ -80,6 +80,12 @@ public:
 private:
     Volume() = default;
     bool placeUdf(std::string &error);
+    // The steps of placeUdf: every folder and file in order (refusing name
+    // clashes and oversized files), their entries and folder streams, then
+    // the file data up to the volume's end.
+    bool collectNodes(std::string &error);
+    void placeEntries();
+    bool placeFileData(std::string &error);
     void placeIso();
     // The descriptors of headerSectors(), each into its sector.
     void writeDescriptorSequence(std::uint8_t *first, std::uint32_t start) const;
