@@ -20,8 +20,11 @@ ensure_packages() {
 }
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
-                libburn-dev libisofs-dev libudev-dev)
+                qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libburn-dev libisofs-dev libudev-dev)
+# What scripts/package needs to make and check a Debian package.
+PACKAGE_PACKAGES=(dpkg-dev file fakeroot)
 # Independent readers the tests check written images with, and a display server
 # for the GUI tests that need one.
 TEST_PACKAGES=(xorriso 7zip udftools libudfread-dev udfclient libudf-dev libcdio-dev genisoimage
-               python3 gcc xvfb xauth)
+               python3 gcc xvfb xauth desktop-file-utils appstream man-db lintian
+               "${PACKAGE_PACKAGES[@]}")

@@ -36,7 +36,12 @@ QByteArray fileContents(const QStringList &lines)
 QStringList candidateLogPaths()
 {
     const QString name = QStringLiteral("pellandra.log");
-    QStringList paths{QDir(QCoreApplication::applicationDirPath()).filePath(name)};
+    // An installed program (in a "bin" folder of a prefix) never writes into
+    // its own folder, not even as root, who could write /usr/bin.
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    QStringList paths;
+    if (programDir.dirName() != QLatin1String("bin"))
+        paths.append(programDir.filePath(name));
     const QString dataDir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     if (!dataDir.isEmpty())
         paths.append(QDir(dataDir).filePath(name));

@@ -12,6 +12,9 @@
 #include "ui/qorvPellandra.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 
 QString applicationTitle()
 {
@@ -40,6 +43,22 @@ void connectNotifier(qorvPellandra *window)
                      &qorvPellandra::setProgressBarProc_waitForm);
 }
 
+bool installTranslations(QCoreApplication &application, const QLocale &locale)
+{
+    // The window's texts for the user's language. Qt's own (standard
+    // buttons) come from the system's Qt translations when installed.
+    auto *own = new QTranslator(&application);
+    const bool found = own->load(locale, QStringLiteral("pellandra"), QStringLiteral("_"),
+                                 QStringLiteral(":/i18n"));
+    if (found)
+        QCoreApplication::installTranslator(own);
+    auto *qt = new QTranslator(&application);
+    if (qt->load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(qt);
+    return found;
+}
+
 int runApplication(int &argc, char **argv)
 {
     detectEnvironment();
@@ -47,6 +66,7 @@ int runApplication(int &argc, char **argv)
     QApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("pellandra"));
     QCoreApplication::setApplicationVersion(QStringLiteral(PELLANDRA_VERSION));
+    installTranslations(application, QLocale());
 
     DiscEngine_UpStartEx();
 

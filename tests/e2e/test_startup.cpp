@@ -15,6 +15,7 @@ private slots:
     void unattendedRuns();
     void recorderChoiceAndNeverTestMode_data();
     void recorderChoiceAndNeverTestMode();
+    void germanLocaleShowsGermanBoxes();
 
 private:
     QProcessEnvironment environment() const;
@@ -287,6 +288,37 @@ void TestStartup::recorderChoiceAndNeverTestMode()
     QVERIFY2(!log.contains(QStringLiteral("Test Mode")), qPrintable(log));
     for (const char *image : {"a.img", "b.img", "c.img"})
         QCOMPARE(QFileInfo::exists(work.filePath(QLatin1String(image))), written == QLatin1String(image));
+}
+
+void TestStartup::germanLocaleShowsGermanBoxes()
+{
+    // LANG=de_DE.UTF-8: the refusal box of an empty burn speaks German (its
+    // unattended form goes to standard error); the log line stays English.
+    QTemporaryDir work;
+    QFile drives(work.filePath(QStringLiteral("drives.json")));
+    QVERIFY(drives.open(QIODevice::WriteOnly));
+    drives.write(R"({"drives":[{"product":"A","discType":18,"capacityBytes":25025314816,"image":"a.img"}]})");
+    drives.close();
+    QProcess process;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("PELLANDRA_AUTO_ANSWER"), QStringLiteral("yes"));
+    env.insert(QStringLiteral("PELLANDRA_VIRTUAL_DRIVES"), drives.fileName());
+    env.insert(QStringLiteral("LANG"), QStringLiteral("de_DE.UTF-8"));
+    env.remove(QStringLiteral("LC_ALL"));
+    env.remove(QStringLiteral("LANGUAGE"));
+    process.setProcessEnvironment(env);
+    process.start(m_binary, {QStringLiteral("/BURN")});
+    QByteArray errors;
+    QVERIFY(QTest::qWaitFor([&] {
+        process.waitForReadyRead(100);
+        errors += process.readAllStandardError();
+        return errors.contains("Warnung: Nichts zu brennen.");
+    }, 60000));
+    process.terminate();
+    QVERIFY(process.waitForFinished(30000));
+    QFile logFile(QFileInfo(m_binary).absolutePath() + QStringLiteral("/pellandra.log"));
+    QVERIFY(logFile.open(QIODevice::ReadOnly));
+    QVERIFY(logFile.readAll().contains("Scanning devices"));
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

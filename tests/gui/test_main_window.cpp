@@ -7,6 +7,7 @@
 #include "ui/qorvPellandra.h"
 #include "support/Fixtures.h"
 #include "ui/MessageBox.h"
+#include "ui/Startup.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -15,7 +16,9 @@
 #include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QSet>
+
 #include <QTest>
+#include <QTranslator>
 #include <QToolBar>
 
 namespace {
@@ -33,6 +36,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void germanMenusButKeptLogLines();
 
     void optionsColumnKeepsItsWidth_data();
     void optionsColumnKeepsItsWidth();
@@ -366,6 +370,26 @@ void TestMainWindow::screenshot()
     QVERIFY(QTest::qWaitForWindowExposed(window));
     const QString path = QCoreApplication::applicationDirPath() + QStringLiteral("/main-window.png");
     QVERIFY(window->grab().save(path));
+}
+
+void TestMainWindow::germanMenusButKeptLogLines()
+{
+    // The pipeline end to end: the .ts compiled at build time, built into
+    // the program and loaded for a German locale. Menus, buttons and labels
+    // are German; the event view's lines stay as they are.
+    delete window;
+    QVERIFY(installTranslations(*qApp, QLocale(QLocale::German, QLocale::Germany)));
+    window = fixtures::openWindow();
+    QVERIFY(window);
+    QCOMPARE(window->findChild<QAction *>(QStringLiteral("actionLoadCollection"))->text(),
+             QStringLiteral("Sammlung laden"));
+    QCOMPARE(window->form().pushButton->text(), QStringLiteral("Daten brennen"));
+    QCOMPARE(window->form().checkBox_4->text(), QStringLiteral("Daten prüfen"));
+    QVERIFY2(window->eventLines().filter(QStringLiteral(": Scanning devices")).size() > 0,
+             qPrintable(window->eventLines().join('\n')));
+    for (QTranslator *translator : qApp->findChildren<QTranslator *>())
+        QCoreApplication::removeTranslator(translator);
+    QVERIFY(!installTranslations(*qApp, QLocale(QLocale::Esperanto)));
 }
 
 QTEST_MAIN(TestMainWindow)
