@@ -149,6 +149,10 @@ private:
     // Refuses a burn that cannot start; false when refused.
     bool burnCanStart();
     void clearUnattendedRequests();
+    // How a failed assembly or burn is told: a cancellation as a warning
+    // line; with "Quit Vadidu" the reason as an error line, then the window
+    // closes; otherwise in an error box.
+    void tellFailure();
     void fillSpeedList(int index);
     // Loads `collectionPath` into the root (the compilation is empty by now).
     void startLoad();

@@ -78,22 +78,28 @@ void qorvPellandra::on_pushButton_clicked()
     cdThread->startJob(cd_thread::AssembleJob);
 }
 
+void qorvPellandra::tellFailure()
+{
+    if (devices_->cancelled) {
+        writeIntoLogView(eventlog::Warning, lastErrorText);
+        if (ui.checkBox_3->isChecked())
+            close();
+    } else if (ui.checkBox_3->isChecked()) {
+        // No box tells an unattended run why; its log must.
+        writeIntoLogView(eventlog::Error, lastErrorText);
+        close();
+    } else {
+        MessageBox::critical(this, tr("Error"), lastErrorText);
+    }
+}
+
 void qorvPellandra::makeFileTree_fromItem_complette(bool ok)
 {
     if (!ok) {
         closeWaitForm();
         currentOperation = OperationIdle;
         clearUnattendedRequests();
-        if (devices_->cancelled) {
-            writeIntoLogView(eventlog::Warning, lastErrorText);
-            if (ui.checkBox_3->isChecked())
-                close();
-        } else if (ui.checkBox_3->isChecked()) {
-            writeIntoLogView(eventlog::Error, lastErrorText);
-            close();
-        } else {
-            MessageBox::critical(this, tr("Error"), lastErrorText);
-        }
+        tellFailure();
         return;
     }
     const int selected = ui.comboBox->currentIndex();
@@ -127,17 +133,7 @@ void qorvPellandra::write_complette(bool ok)
         clearUnattendedRequests();
         if (!ejected)
             refreshDevices();
-        if (devices_->cancelled) {
-            writeIntoLogView(eventlog::Warning, lastErrorText);
-            if (ui.checkBox_3->isChecked())
-                close();
-        } else if (ui.checkBox_3->isChecked()) {
-            // No box tells an unattended run why; its log must.
-            writeIntoLogView(eventlog::Error, lastErrorText);
-            close();
-        } else {
-            MessageBox::critical(this, tr("Error"), lastErrorText);
-        }
+        tellFailure();
         return;
     }
     lastBurnSucceeded = true;

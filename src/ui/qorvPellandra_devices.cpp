@@ -232,7 +232,9 @@ void qorvPellandra::selectRecorder()
             fillSpeedList(settings.numDev);
         ui.pushButton->setEnabled(true);
     }
-    if (commandLineRequests.recorderNumberValid && count >= commandLineRequests.recorderNumber)
+    // An unusable /VADIDU= number reads as 1 here; a burn it asked for is
+    // refused before anything is written (burnCanStart).
+    if (count >= commandLineRequests.recorderNumber)
         ui.comboBox->setCurrentIndex(commandLineRequests.recorderNumber - 1);
 }
 
