@@ -28,14 +28,15 @@ constexpr SwitchSpelling kSwitches[] = {
     {Switch::Title, "/TITLE", true},
 };
 
-// Which switch an argument is, and its value. Only the argument's start
-// counts: every Linux path holds "/", so a value such as
-// "/home/anna/Erasers" must never be read as a further switch.
-Switch switchOf(const QString &argument, QString &value)
+// Which switch an argument is, and its value; `key` is the upper-cased
+// argument cut before its first "=" (how an unknown argument is reported).
+// Only the argument's start counts: every Linux path holds "/", so a value
+// such as "/home/anna/Erasers" must never be read as a further switch.
+Switch switchOf(const QString &argument, QString &key, QString &value)
 {
     const QString upper = argument.toUpper();
     const qsizetype equals = upper.indexOf(QLatin1Char('='));
-    const QString key = equals < 0 ? upper : upper.left(equals);
+    key = equals < 0 ? upper : upper.left(equals);
     for (const SwitchSpelling &spelling : kSwitches) {
         if (key != QLatin1String(spelling.key) || spelling.takesValue != (equals >= 0))
             continue;
@@ -44,15 +45,6 @@ Switch switchOf(const QString &argument, QString &value)
         return spelling.which;
     }
     return Switch::None;
-}
-
-QString unknownForm(const QString &argument)
-{
-    QString key = argument.toUpper();
-    const qsizetype equals = key.indexOf(QLatin1Char('='));
-    if (equals >= 0)
-        key.truncate(equals);
-    return key;
 }
 
 void readRecorderNumber(const QString &value, CommandLineRequests &requests)
@@ -68,10 +60,10 @@ void readRecorderNumber(const QString &value, CommandLineRequests &requests)
 void parseArgument(const QString &argument, ParsedCommandLine &parsed)
 {
     CommandLineRequests &requests = parsed.requests;
-    QString value;
-    switch (switchOf(argument, value)) {
+    QString key, value;
+    switch (switchOf(argument, key, value)) {
     case Switch::None:
-        requests.unknownArguments.append(unknownForm(argument));
+        requests.unknownArguments.append(key);
         break;
     case Switch::Add:
         requests.addItems.append(withoutQuotes(value));

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <optional>
 #include <cstring>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <QDir>
@@ -63,8 +62,8 @@ inline QString jolietNameNote(const QString &imagePath, const QString &name)
 
 // Why a file's source cannot go on the disc now, as the log line that leaves
 // it out; empty when it can. A pipe, socket or device is never opened (a
-// pipe would block the burn), and a file is opened once to prove it can be
-// read rather than failing halfway through a write-once disc.
+// pipe would block the burn), and a file must be readable, rather than
+// failing halfway through a write-once disc.
 inline QString sourceProblem(const QString &source)
 {
     auto tr = [](const char *text) { return QCoreApplication::translate("cd_devices", text); };
@@ -76,12 +75,9 @@ inline QString sourceProblem(const QString &source)
         return tr("Left out %1: it is a folder now, not a file").arg(shown);
     if (entry.kind != DirectoryEntry::Kind::File)
         return tr("Left out %1: %2").arg(shown, reasonLeftOut(entry));
-    const int descriptor = ::open(QFile::encodeName(source).constData(),
-                                  O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (descriptor < 0)
+    if (::access(QFile::encodeName(source).constData(), R_OK) != 0)
         return tr("Left out %1: it cannot be read (%2)")
             .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
-    ::close(descriptor);
     return QString();
 }
 

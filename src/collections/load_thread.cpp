@@ -87,12 +87,6 @@ int load_thread::load()
     return outcome;
 }
 
-void load_thread::leaveOut(const QString &path, const QString &reason)
-{
-    countLeftOutSource();
-    emit writeIntoLogView(2, tr("Left out %1: %2").arg(QDir::toNativeSeparators(path), reason));
-}
-
 bool load_thread::addFile(const QString &path, CompilationItem *parent)
 {
     report(path);

@@ -40,7 +40,6 @@ private:
     // already stands at that level continues it, so no two siblings share
     // a name. Null when a file of that name is already there (logged).
     CompilationItem *addFolder(const QString &name, CompilationItem *parent);
-    void leaveOut(const QString &path, const QString &reason);
 
     QString fileName;
     // The folders this run built, by (parent identifier, upper-cased name).

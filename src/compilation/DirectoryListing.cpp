@@ -28,19 +28,17 @@ bool describe(int dirFd, const char *name, DirectoryEntry &entry)
     if (fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
         return false;
     entry.isLink = S_ISLNK(own.st_mode);
-    struct stat facts = own;
-    if (entry.isLink && fstatat(dirFd, name, &facts, 0) != 0) {
-        entry.kind = DirectoryEntry::Kind::Missing;
-        entry.device = own.st_dev;
-        entry.inode = own.st_ino;
-        entry.modifiedMsecs = msecsOf(own.st_mtim);
-        entry.mode = own.st_mode;
-        return true;
-    }
+    struct stat target {};
+    const bool dangling = entry.isLink && fstatat(dirFd, name, &target, 0) != 0;
+    const struct stat &facts = entry.isLink && !dangling ? target : own;
     entry.device = facts.st_dev;
     entry.inode = facts.st_ino;
     entry.modifiedMsecs = msecsOf(facts.st_mtim);
     entry.mode = facts.st_mode;
+    if (dangling) {
+        entry.kind = DirectoryEntry::Kind::Missing;
+        return true;
+    }
     if (S_ISDIR(facts.st_mode)) {
         entry.kind = DirectoryEntry::Kind::Folder;
     } else if (S_ISREG(facts.st_mode)) {

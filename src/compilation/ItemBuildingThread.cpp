@@ -1,5 +1,7 @@
 #include "compilation/ItemBuildingThread.h"
 
+#include <QDir>
+
 #include "compilation/Compilation.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/DisplayPath.h"
@@ -101,4 +103,10 @@ void ItemBuildingThread::report(const QString &path, bool always)
         return;
     emit addingItem(displayPath(path));
     sinceReport.restart();
+}
+
+void ItemBuildingThread::leaveOut(const QString &path, const QString &reason)
+{
+    countLeftOutSource();
+    emit writeIntoLogView(2, tr("Left out %1: %2").arg(QDir::toNativeSeparators(path), reason));
 }

@@ -53,6 +53,9 @@ protected:
     // Shows a path in the progress window, at most every few dozen
     // milliseconds unless `always`.
     void report(const QString &path, bool always = false);
+    // Logs a source that cannot join the compilation, with its reason, and
+    // counts it among the sources left out.
+    void leaveOut(const QString &path, const QString &reason);
     // Whether report() would show something now.
     bool reportDue() const;
 

@@ -70,12 +70,6 @@ void additem_thread::addInputPath(QString path)
     }
 }
 
-void additem_thread::leaveOut(const QString &path, const QString &reason)
-{
-    countLeftOutSource();
-    emit writeIntoLogView(2, tr("Left out %1: %2").arg(QDir::toNativeSeparators(path), reason));
-}
-
 bool additem_thread::clashes(const QString &upperName, qint64 parentId, bool parentIsNew)
 {
     // Two sources of one name reaching the same folder in this very run

@@ -41,8 +41,6 @@ private:
     CompilationItem *addEntry(const DirectoryEntry &entry, const QString &sourceDir,
                               CompilationItem *parent, const QString &shownName = QString());
     void addFolderContents(const QString &folderPath, CompilationItem *parent);
-    // Logs a source that cannot join the compilation, with its reason, and counts it.
-    void leaveOut(const QString &path, const QString &reason);
     // True (and logged) when `folderPath` is a folder already being walked.
     bool loopsBack(const QString &folderPath);
     bool clashes(const QString &upperName, qint64 parentId, bool parentIsNew);

@@ -63,7 +63,7 @@ void cd_devices::discoverByName(int transport)
         if (transport == DISCENGINE_TRANSPORT_SPTD)
             record.wideDeviceName = QString::fromLocal8Bit(record.deviceName).left(128);
         DiscEngineHandle probe = nullptr;
-        if (createDevice(record, true, probe)) {
+        if (openByTransport(record, true, quietCallback, probe, nullptr)) {
             DiscEngine_Destroy(&probe);
             devices.append(record);
         }
@@ -109,12 +109,6 @@ bool cd_devices::openByTransport(const DriveRecord &record, bool probe,
     return result == 0;
 }
 
-bool cd_devices::createDevice(DriveRecord &record, bool probe, DiscEngineHandle &handle,
-                              QString *error)
-{
-    return openByTransport(record, probe, quietCallback, handle, error);
-}
-
 QString cd_devices::driveTextFor(const DriveRecord &record)
 {
     char text[DISCENGINE_TEXT_SIZE] = {};
@@ -133,7 +127,7 @@ bool cd_devices::inspect(qsizetype index)
         return false;
     DriveRecord &record = devices[index];
     DiscEngineHandle device = nullptr;
-    if (!createDevice(record, true, device))
+    if (!openByTransport(record, true, quietCallback, device, nullptr))
         return false;
     char vendor[DISCENGINE_TEXT_SIZE] = {}, product[DISCENGINE_TEXT_SIZE] = {},
          revision[DISCENGINE_TEXT_SIZE] = {};
@@ -181,7 +175,7 @@ void cd_devices::buildWriteSpeeds(DriveRecord &record)
 {
     record.writeSpeeds.clear();
     DiscEngineHandle device = nullptr;
-    if (!createDevice(record, true, device))
+    if (!openByTransport(record, true, quietCallback, device, nullptr))
         return;
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     unsigned char sense[DISCENGINE_SENSE_SIZE] = {};

@@ -52,9 +52,6 @@ public:
     void scanDevices();
     // Completes one record (identity, medium, speeds); false drops it.
     bool inspect(qsizetype index);
-    // Opens a record's recorder by its transport; `probe` for facts only.
-    bool createDevice(DriveRecord &record, bool probe, DiscEngineHandle &handle,
-                      QString *error = nullptr);
     // The one way a record's recorder is opened, by its transport, for the
     // scan (`probe`, quietly) and for a job (with progress through `callback`).
     bool openByTransport(const DriveRecord &record, bool probe, DiscEngineCallback callback,

@@ -139,6 +139,8 @@ private:
     // After a rescan: selects the recorder the user had chosen, by its
     // device name; false when it is gone (or none was chosen).
     bool reselectChosenRecorder();
+    // Selects the recorder at `index` with its speeds and enables "Burn Data".
+    void chooseRecorderAt(int index);
     static QByteArray recorderKey(const DriveRecord &record);
     // /VADIDU= named a number that is no recorder here.
     bool recorderRequestNamesNoRecorder() const;

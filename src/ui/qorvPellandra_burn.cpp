@@ -32,7 +32,8 @@ bool qorvPellandra::burnCanStart()
         refusal = Refusal{tr("Nothing to burn"), tr("Nothing to burn.")};
     } else if (commandLineRequests.burnRequested && recorderRequestNamesNoRecorder()) {
         // Never burn on another recorder than the one the command named.
-        refusal = Refusal{noSuchRecorderText(), noSuchRecorderText()};
+        const QString text = noSuchRecorderText();
+        refusal = Refusal{text, text};
     } else if (drives.isEmpty() || selected < 0 || selected >= drives.size()) {
         refusal = Refusal{tr("No devices being found"), tr("No devices being found.")};
     } else if (drives.at(selected).discType == media::kNoMedium) {

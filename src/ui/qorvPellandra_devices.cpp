@@ -142,6 +142,17 @@ QByteArray qorvPellandra::recorderKey(const DriveRecord &record)
     return record.deviceName;
 }
 
+void qorvPellandra::chooseRecorderAt(int index)
+{
+    // The list fills the speeds when the index changes; an unchanged index
+    // needs them filled here.
+    const bool alreadyCurrent = ui.comboBox->currentIndex() == index;
+    ui.comboBox->setCurrentIndex(index);
+    if (alreadyCurrent)
+        fillSpeedList(index);
+    ui.pushButton->setEnabled(true);
+}
+
 bool qorvPellandra::reselectChosenRecorder()
 {
     if (chosenRecorder.isEmpty())
@@ -149,11 +160,7 @@ bool qorvPellandra::reselectChosenRecorder()
     for (qsizetype i = 0; i < devices_->devices.size(); ++i) {
         if (recorderKey(devices_->devices.at(i)) != chosenRecorder)
             continue;
-        const bool alreadyCurrent = ui.comboBox->currentIndex() == int(i);
-        ui.comboBox->setCurrentIndex(int(i));
-        if (alreadyCurrent)
-            fillSpeedList(int(i));
-        ui.pushButton->setEnabled(true);
+        chooseRecorderAt(int(i));
         return true;
     }
     return false;
@@ -226,11 +233,7 @@ void qorvPellandra::selectRecorder()
             fillSpeedList(0);
         }
     } else {
-        const bool alreadyCurrent = ui.comboBox->currentIndex() == settings.numDev;
-        ui.comboBox->setCurrentIndex(settings.numDev);
-        if (alreadyCurrent)
-            fillSpeedList(settings.numDev);
-        ui.pushButton->setEnabled(true);
+        chooseRecorderAt(settings.numDev);
     }
     // An unusable /VADIDU= number reads as 1 here; a burn it asked for is
     // refused before anything is written (burnCanStart).

@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/HelpText.h"
 
 #include <QTest>
 
@@ -26,6 +27,7 @@ private slots:
     void parse_data();
     void parse();
     void programNameIsNeverAnArgument();
+    void helpNamesEverySwitch();
     void recorderNumberValidity_data();
     void recorderNumberValidity();
     void addWithFileIsRefused_data();
@@ -145,6 +147,18 @@ void TestCommandLine::recorderNumberValidity()
     QTEST(parsed.requests.recorderNumberValid, "valid");
     QTEST(parsed.requests.recorderNumber, "number");
     QCOMPARE(parsed.requests.recorderArgument, argument.mid(8));
+}
+
+void TestCommandLine::helpNamesEverySwitch()
+{
+    // --help, the man page and the completion are made from the help
+    // entries; a switch the parser knows must be among them.
+    QStringList helped;
+    for (const QString &word : help::switchWords())
+        helped << (word.endsWith(QLatin1Char('=')) ? word.chopped(1) : word);
+    for (const QString &key : commandLineKeys())
+        QVERIFY2(helped.contains(key), qPrintable(key));
+    QCOMPARE(helped.size() - 2, commandLineKeys().size()); // and --help, --version
 }
 
 void TestCommandLine::addWithFileIsRefused_data()
