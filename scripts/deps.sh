@@ -25,6 +25,6 @@ BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools
 PACKAGE_PACKAGES=(dpkg-dev file fakeroot)
 # Independent readers the tests check written images with, and a display server
 # for the GUI tests that need one.
-TEST_PACKAGES=(xorriso 7zip udftools libudfread-dev udfclient libudf-dev libcdio-dev genisoimage
+TEST_PACKAGES=(xorriso cdrskin 7zip udftools libudfread-dev udfclient libudf-dev libcdio-dev genisoimage
                python3 gcc xvfb xauth desktop-file-utils appstream man-db lintian
                "${PACKAGE_PACKAGES[@]}")
