@@ -210,22 +210,18 @@ int DiscEngine_CdvdVadiduGrabber_GetDeviceInformation(DiscEngineHandle device, c
 int DiscEngine_GetDeviceNameByDeviceAddress(unsigned char port, unsigned char bus,
                                             unsigned char target, unsigned char lun, char *name)
 {
-    QString error;
     const auto id = engine::recorderAt(port, bus, target, lun);
-    std::unique_ptr<engine::Recorder> recorder = id ? engine::openRecorder(*id, true, error) : nullptr;
-    const QString text = recorder ? recorder->information().driveText : QString();
-    engine::writeMessage(name, DISCENGINE_TEXT_SIZE, QStringLiteral("dev:") + text);
-    return recorder ? 0 : -1;
+    const std::optional<QString> text = id ? engine::driveTextOf(*id) : std::nullopt;
+    engine::writeMessage(name, DISCENGINE_TEXT_SIZE, QStringLiteral("dev:") + text.value_or(QString()));
+    return text ? 0 : -1;
 }
 
 int DiscEngine_GetDriveTextByDeviceName(const char *deviceName, char *driveText)
 {
-    QString error;
     const auto id = engine::recorderNamed(QString::fromLocal8Bit(deviceName));
-    std::unique_ptr<engine::Recorder> recorder = id ? engine::openRecorder(*id, true, error) : nullptr;
-    engine::writeMessage(driveText, DISCENGINE_TEXT_SIZE,
-                         recorder ? recorder->information().driveText : QString());
-    return recorder ? 0 : -1;
+    const std::optional<QString> text = id ? engine::driveTextOf(*id) : std::nullopt;
+    engine::writeMessage(driveText, DISCENGINE_TEXT_SIZE, text.value_or(QString()));
+    return text ? 0 : -1;
 }
 
 int DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType(DiscEngineHandle device, char *message,

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -151,7 +152,9 @@ private:
         if (requested == 0)
             return maximum;
         burn::burn_speed_descriptor *best = nullptr;
-        if (burn::burn_drive_get_best_speed(drive(), requested, &best, readFlag) > 0 && best)
+        // Below its slowest speed a drive runs at its slowest (-1 asks for it).
+        if ((burn::burn_drive_get_best_speed(drive(), requested, &best, readFlag) > 0 && best) ||
+            (burn::burn_drive_get_best_speed(drive(), -1, &best, readFlag) > 0 && best))
             return quint32(readFlag ? best->read_speed : best->write_speed);
         return quint32(requested);
     }
@@ -253,18 +256,44 @@ int discTypeOfProfile(bool empty, int profile)
     }
 }
 
+namespace {
+
+// Adds n for every "sr<n>" in `names`.
+void addDriveNumbers(const QStringList &names, QList<int> &numbers)
+{
+    for (const QString &name : names) {
+        if (!name.startsWith(QLatin1String("sr")))
+            continue;
+        bool ok = false;
+        const int number = name.mid(2).toInt(&ok);
+        if (ok && !numbers.contains(number))
+            numbers.append(number);
+    }
+}
+
+} // namespace
+
 QList<int> realDriveNumbers()
 {
     QList<int> numbers;
     if (!state().libburnReady)
         return numbers;
-    const QStringList nodes =
-        QDir(QStringLiteral("/dev")).entryList({QStringLiteral("sr*")}, QDir::System | QDir::Files);
-    for (const QString &node : nodes) {
-        bool ok = false;
-        const int number = node.mid(2).toInt(&ok);
-        if (ok)
-            numbers.append(number);
+    addDriveNumbers(QDir(QStringLiteral("/dev")).entryList({QStringLiteral("sr*")}, QDir::System | QDir::Files),
+                    numbers);
+    // The kernel's CD-ROM layer lists its drives too, also where /dev is a
+    // container's own or the drives are only reachable through it (libburn
+    // enumerates from the same list).
+    QFile info(QStringLiteral("/proc/sys/dev/cdrom/info"));
+    if (info.open(QIODevice::ReadOnly)) {
+        while (!info.atEnd()) {
+            const QString line = QString::fromLatin1(info.readLine());
+            if (line.startsWith(QLatin1String("drive name:"))) {
+                addDriveNumbers(line.mid(11).split(QRegularExpression(QStringLiteral("\\s+")),
+                                                   Qt::SkipEmptyParts),
+                                numbers);
+                break;
+            }
+        }
     }
     std::sort(numbers.begin(), numbers.end());
     return numbers;

@@ -91,4 +91,18 @@ std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool probe, QString
     return recorder;
 }
 
+std::optional<QString> driveTextOf(const RecorderId &id)
+{
+    if (id.kind == RecorderId::Kind::Real) {
+        if (!realDriveNumbers().contains(id.index))
+            return std::nullopt;
+        return QStringLiteral("/dev/sr%1").arg(id.index);
+    }
+    const QList<VirtualDriveSpec> &drives = state().virtualDrives;
+    if (id.index < 0 || id.index >= drives.size() ||
+        VirtualRecorder::injectedFailure(drives[id.index], "CreateEx"))
+        return std::nullopt;
+    return drives[id.index].driveText;
+}
+
 } // namespace engine
