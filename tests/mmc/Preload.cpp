@@ -55,7 +55,7 @@ const char kCdromInfo[] = "/proc/sys/dev/cdrom/info";
 
 struct State {
     std::recursive_mutex lock;
-    bool loaded = false;
+    std::string loadedFrom; // the description file and its version, as read
     std::vector<std::unique_ptr<mmc::Drive>> drives;
     std::map<int, mmc::Drive *> open; // descriptor -> drive
 };
@@ -66,14 +66,26 @@ State &state()
     return *s;
 }
 
+// Reads $MMC_DRIVES, again whenever it names another file or the file
+// changed while no drive was open: a test process describes its drives
+// after it started, and changes them between cases.
 void loadOnce()
 {
     State &s = state();
-    if (s.loaded)
-        return;
-    s.loaded = true;
     const char *path = std::getenv("MMC_DRIVES");
-    if (!path || !*path)
+    std::string version;
+    if (path && *path) {
+        static const StatFn realStat = real<StatFn>("stat");
+        struct stat info {};
+        if (realStat(path, &info) == 0)
+            version = std::string(path) + ":" + std::to_string(info.st_mtim.tv_sec) + "." +
+                      std::to_string(info.st_mtim.tv_nsec) + ":" + std::to_string(info.st_size);
+    }
+    if (version == s.loadedFrom || !s.open.empty())
+        return;
+    s.loadedFrom = version;
+    s.drives.clear();
+    if (version.empty())
         return;
     std::vector<mmc::DriveSpec> specs;
     std::string error;
