@@ -204,7 +204,7 @@ private:
         d.log(0, d.testMode ? tr("Writing data (Test Mode)") : tr("Writing data"));
         if (outcome(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
                         d.deviceHandle, s.message, sizeof s.message, &s.status, s.sense, d.isoTree,
-                        0, d.testMode ? 1 : 0, 0, 1, 5),
+                        0, d.testMode ? 1 : 0, d.finalize && !d.testMode ? 1 : 0, 1, 5),
                     QT_TR_NOOP("Cannot write to media"),
                     d.testMode ? QT_TR_NOOP("Writing successfully completed (Test Mode)")
                                : QT_TR_NOOP("Writing successfully completed"))

@@ -318,14 +318,15 @@ int DiscEngine_CdvdVadiduGrabber_Blank(DiscEngineHandle device, char *message, i
 
 int DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(DiscEngineHandle device, char *message,
                                                      int messageSize, int *, unsigned char *,
-                                                     DiscEngineHandle tree, int, int testWrite, int,
-                                                     int, int)
+                                                     DiscEngineHandle tree, int, int testWrite,
+                                                     int lastSession, int, int)
 {
     engine::ImageTree *image = imageForJob(tree, device);
     if (!image)
         return fail(message, messageSize, notBuiltText());
     engine::DeviceHandle *handle = engine::deviceOf(device);
     return runJob(device, message, messageSize, [&](engine::Recorder &recorder, QString &error) {
+        recorder.lastSession = lastSession != 0;
         return startsWhereTheImageWants(recorder, *image, error)
             && recorder.writeTree(*image, testWrite != 0, handle->cancelRequested, error);
     });

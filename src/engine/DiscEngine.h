@@ -234,20 +234,31 @@ int DiscEngine_CdvdVadiduGrabber_TestUnitReady(DiscEngineHandle device, char *me
                                                int messageSize, int *status,
                                                unsigned char *sense);
 
-// Erases a rewritable medium; `fast` 1 blanks only what is needed.
+// Erases a medium so that the next write starts it afresh: CD-RW and
+// sequential DVD-RW are blanked (`fast` 1 blanks only what is needed);
+// DVD+RW, BD-RE, DVD-RAM and restricted-overwrite DVD-RW need no blanking:
+// an unformatted one is formatted, a formatted one loses the volume at its
+// start, so nothing of the old content is visible and the write that
+// follows starts at sector 0.
 int DiscEngine_CdvdVadiduGrabber_Blank(DiscEngineHandle device, char *message, int messageSize,
                                        int *status, unsigned char *sense, int fast);
 
 // Writes the tree's image as one track at the medium's next writable address
-// and closes the session. `testWrite` non-zero runs the same path without
-// writing. `reserved1` (0), `closeTrack` (1) and `retries` (5) are fixed.
+// and closes the session, with the write type the medium offers. `testWrite`
+// non-zero runs the same path without writing. `lastSession` 1 says the
+// caller finalizes the disc next: a real recorder closes the disc with this
+// write (it cannot close it afterwards); with 0 the disc stays open for
+// another session where the medium allows (a DVD-RW blanked fast only takes
+// a closing write). `closeTrack` (1) and `retries` (5) are fixed. A failure
+// gives the drive's reason in plain words with its sense codes.
 int DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(DiscEngineHandle device, char *message,
                                                      int messageSize, int *status,
                                                      unsigned char *sense, DiscEngineHandle tree,
-                                                     int reserved0, int testWrite, int reserved1,
+                                                     int reserved0, int testWrite, int lastSession,
                                                      int closeTrack, int retries);
 
-// Closes the session written last (finalizes the medium).
+// Finalizes the medium: closes the disc after the session written last (a
+// real recorder closed it while writing when told `lastSession`).
 int DiscEngine_CdvdVadiduGrabber_CloseSession(DiscEngineHandle device, char *message,
                                               int messageSize, int *status, unsigned char *sense);
 

@@ -74,9 +74,8 @@ bool DiscEngine_DiscTypeIsTestWritable(int code)
     case DISCENGINE_DISC_CD_R:
     case DISCENGINE_DISC_CD_RW:
     case DISCENGINE_DISC_DVD_R:
-    case DISCENGINE_DISC_DVD_RW_OVERWRITE:
     case DISCENGINE_DISC_DVD_RW_SEQUENTIAL:
-        return true;
+        return true; // drives cannot simulate on DVD+R/RW, BD, or DVD-RW written in place
     default: return false;
     }
 }

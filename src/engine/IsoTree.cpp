@@ -1,5 +1,7 @@
 #include "engine/IsoTree.h"
 
+#include "engine/DriveErrors.h"
+
 #include "engine/IsoFileStream.h"
 
 #include <cstdint>
@@ -23,21 +25,7 @@ QString libraryText(int code)
 
 QString IsoTree::takeLibraryMessage()
 {
-    QString worst;
-    int worstSeverity = -1;
-    char text[BURN_MSGS_MESSAGE_LEN] = {};
-    char severity[80] = {};
-    int code = 0, os = 0;
-    // Drain everything queued; keep the most serious message.
-    while (burn::burn_msgs_obtain(const_cast<char *>("ALL"), &code, text, &os, severity) > 0) {
-        int rank = 0;
-        burn::burn_text_to_sev(severity, &rank, 0);
-        if (rank > worstSeverity) {
-            worstSeverity = rank;
-            worst = QString::fromUtf8(text);
-        }
-    }
-    return worst;
+    return takeLibraryMessages().worst;
 }
 
 IsoTree::IsoTree(DiscEngineCallback callback, void *context) : ImageTree(callback, context)

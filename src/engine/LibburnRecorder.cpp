@@ -1,10 +1,12 @@
 #include "engine/LibburnRecorder.h"
 
+#include "engine/DriveErrors.h"
 #include "engine/EngineState.h"
 #include "engine/IsoTree.h"
 #include "engine/LibburnJobs.h"
 
 #include <cstdint>
+#include <cstring>
 #include <libburn/libburn.h>
 
 #include <QCoreApplication>
@@ -60,7 +62,11 @@ public:
         return quint64(bytes);
     }
 
-    bool isBlank() override { return burn::burn_disc_get_status(drive()) == burn::BURN_DISC_BLANK; }
+    // libburn reports overwritable media as blank whatever they hold.
+    bool isBlank() override
+    {
+        return burn::burn_disc_get_status(drive()) == burn::BURN_DISC_BLANK && !holdsVolume();
+    }
 
     bool trackInformation(quint32 &startAddress, quint8 &flags, QString &error) override
     {
@@ -111,24 +117,36 @@ public:
     }
     bool blank(QString &error) override
     {
+        if (overwritable())
+            return eraseByOverwriting(error);
         if (!burn::burn_disc_erasable(drive())) {
             error = QCoreApplication::translate("DiscEngine", "The medium cannot be erased");
             return false;
         }
+        // A fast blank leaves a DVD-RW that takes only DAO; the write that
+        // follows chooses that type itself.
+        takeLibraryMessages();
         burn::burn_disc_erase(drive(), 1);
-        burn::burn_progress progress{};
-        while (burn::burn_drive_get_status(drive(), &progress) != burn::BURN_DRIVE_IDLE)
-            QThread::msleep(200);
+        waitWhileBusy();
         burn::burn_drive_re_assess(drive(), 0);
         if (burn::burn_drive_wrote_well(drive()))
             return true;
-        error = IsoTree::takeLibraryMessage();
+        error = failureReason(takeLibraryMessages(),
+                              QCoreApplication::translate("DiscEngine", "The medium cannot be erased"));
         return false;
     }
     bool writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                    QString &error) override
     {
-        return libburnWriteTree(drive(), tree, testWrite, 0, cancel, error);
+        // libburn would write such a disc from sector 0 over what it holds.
+        if (overwritable() && holdsVolume()) {
+            error = QCoreApplication::translate(
+                        "DiscEngine", "This %1 already holds data, and a new session behind it "
+                                      "would not be seen: choose Erase Media to overwrite it")
+                        .arg(QCoreApplication::translate("media", DiscEngine_DiscTypeName(discType())));
+            return false;
+        }
+        return libburnWriteTree(drive(), tree, testWrite, !lastSession, 0, cancel, error);
     }
     // The session is closed while writing; nothing is left to do.
     bool closeSession(QString &) override { return true; }
@@ -146,6 +164,64 @@ public:
 
 private:
     burn::burn_drive *drive() const { return m_info->drive; }
+
+    int profile() const
+    {
+        int code = 0;
+        char name[80] = {};
+        burn::burn_disc_get_profile(drive(), &code, name);
+        return code;
+    }
+    // DVD-RAM, restricted-overwrite DVD-RW, DVD+RW, BD-RE: written in place.
+    bool overwritable() const
+    {
+        const int p = profile();
+        return p == 0x12 || p == 0x13 || p == 0x1A || p == 0x43;
+    }
+    // An ISO 9660 or UDF volume starts the disc (its descriptors at sector 16).
+    bool holdsVolume() const
+    {
+        if (!overwritable())
+            return false;
+        char sector[2048] = {};
+        off_t got = 0;
+        if (burn::burn_read_data(drive(), 16 * 2048, sector, 2048, &got, 2 | 4) <= 0 || got != 2048)
+            return false;
+        takeLibraryMessages(); // a read of an empty disc may complain
+        const char *id = sector + 1;
+        return std::memcmp(id, "CD001", 5) == 0 || std::memcmp(id, "BEA01", 5) == 0 ||
+               std::memcmp(id, "NSR0", 4) == 0;
+    }
+    void waitWhileBusy() const
+    {
+        burn::burn_progress progress{};
+        while (burn::burn_drive_get_status(drive(), &progress) != burn::BURN_DRIVE_IDLE)
+            QThread::msleep(200);
+    }
+    // Erasing a medium that is written in place: an unformatted one is
+    // formatted (nothing is on it); a formatted one loses the first MiB,
+    // where ISO 9660 and UDF keep the descriptors that make a volume.
+    bool eraseByOverwriting(QString &error)
+    {
+        int status = 0, formats = 0;
+        off_t size = 0;
+        unsigned blocks = 0;
+        takeLibraryMessages();
+        if (burn::burn_disc_get_formats(drive(), &status, &size, &blocks, &formats) == 1 &&
+            status == BURN_FORMAT_IS_UNFORMATTED) {
+            burn::burn_disc_format(drive(), 0, 0);
+            waitWhileBusy();
+            burn::burn_drive_re_assess(drive(), 0);
+            if (burn::burn_drive_wrote_well(drive()))
+                return true;
+            error = failureReason(takeLibraryMessages(),
+                                  QCoreApplication::translate("DiscEngine", "The medium could not be formatted"));
+            return false;
+        }
+        const bool zeroed = libburnWriteZeros(drive(), 1024 * 1024, error);
+        burn::burn_drive_re_assess(drive(), 0);
+        return zeroed;
+    }
 
     quint32 estimate(int requested, quint32 maximum, int readFlag) const
     {
@@ -186,7 +262,7 @@ public:
             return false;
         if (!refusesMedium(tree, error))
             return false;
-        if (!libburnWriteTree(m_info->drive, tree, testWrite, qint64(tree.startAddress()) * 2048,
+        if (!libburnWriteTree(m_info->drive, tree, testWrite, false, qint64(tree.startAddress()) * 2048,
                               cancel, error))
             return false;
         if (!testWrite) {
@@ -299,7 +375,7 @@ QList<int> realDriveNumbers()
     return numbers;
 }
 
-std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, QString &error)
+std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, bool probe, QString &error)
 {
     if (!state().libburnReady) {
         error = state().libburnProblem;
@@ -312,7 +388,9 @@ std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, QString &error)
         return nullptr;
     }
     burn::burn_drive_info *info = nullptr;
-    if (burn::burn_drive_scan_and_grab(&info, address, 0) != 1 || !info) {
+    // A job closes an open tray (a probe leaves the drive as it is); libburn
+    // waits for a drive that is becoming ready.
+    if (burn::burn_drive_scan_and_grab(&info, address, probe ? 0 : 1) != 1 || !info) {
         error = QCoreApplication::translate("DiscEngine", "%1 could not be opened (is it in use, "
                                                           "or missing read and write access?)")
                     .arg(node);

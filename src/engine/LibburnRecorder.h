@@ -9,7 +9,7 @@ namespace engine {
 QList<int> realDriveNumbers();
 
 // A real recorder opened through libburn (held exclusively while open).
-std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, QString &error);
+std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, bool probe, QString &error);
 
 // A virtual recorder whose image file is written through libburn's own
 // write path (a "stdio:" pseudo-drive); its medium is the one described.

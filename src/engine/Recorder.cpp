@@ -62,7 +62,7 @@ std::optional<RecorderId> recorderAt(unsigned char, unsigned char bus, unsigned 
 std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool probe, QString &error)
 {
     if (id.kind == RecorderId::Kind::Real)
-        return openLibburnRecorder(id.index, error);
+        return openLibburnRecorder(id.index, probe, error);
     EngineState &engineState = state();
     if (id.index < 0 || id.index >= engineState.virtualDrives.size()) {
         error = QCoreApplication::translate("DiscEngine", "There is no such recorder");

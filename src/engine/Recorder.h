@@ -54,6 +54,11 @@ public:
     virtual bool eject(QString &error) = 0;
     // A line for the log after a job that went well; empty for most.
     virtual QString takeNote() { return {}; }
+
+    // Set before writeTree: no session will follow this one (the caller
+    // finalizes the disc next). Recorders that can close a disc only while
+    // writing it (libburn's) close it then; the others at closeSession().
+    bool lastSession = false;
 };
 
 // The five-byte address discovery reports, and back (bytes 2 to 5 are what

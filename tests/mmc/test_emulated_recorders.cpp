@@ -38,6 +38,8 @@ private slots:
     void scanShowsTheDescribedRecorders();
     void unattendedBurnOnAnEmulatedRecorder_data();
     void unattendedBurnOnAnEmulatedRecorder();
+    void everyMediumUnattended_data();
+    void everyMediumUnattended();
 
 private:
     QString path(const QString &relative) const { return m_work.filePath(relative); }
@@ -147,6 +149,115 @@ void TestEmulatedRecorders::unattendedBurnOnAnEmulatedRecorder()
     QCOMPARE(sevenZip.exitCode(), 0);
     QCOMPARE(programrun::contents(out + "/notes/today.txt"), QByteArray("burned on an emulated recorder\n"));
     QCOMPARE(programrun::contents(out + "/big.bin"), big);
+}
+
+void TestEmulatedRecorders::everyMediumUnattended_data()
+{
+    QTest::addColumn<QString>("drive");        // the emulated drive's fields
+    QTest::addColumn<bool>("holdsOld");        // an earlier burn (xorriso) left the "old" tree on it
+    QTest::addColumn<QStringList>("switches"); // besides the sources, /VADIDU=1, /BURN and /QUIT
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("logged");
+    QTest::addColumn<QString>("readBack");     // what the image holds after: new, old or nothing
+
+    const QStringList iso{"/FS=0"}, udf{"/FS=1"};
+    const QStringList done{"Burning successfully completed"};
+    for (const char *medium : {"CD-R", "CD-RW", "DVD-R", "DVD-RW", "DVD-RW-RO", "DVD+R", "DVD+RW",
+                               "BD-R"})
+        QTest::addRow("%s: burn on a blank disc", medium)
+            << QStringLiteral(R"("medium":"%1")").arg(QLatin1String(medium)) << false << iso << 0
+            << done << "new";
+    QTest::newRow("BD-RE: burn on a formatted disc, UDF")
+        << QStringLiteral(R"("medium":"BD-RE","formatted":true)") << false << udf << 0 << done
+        << "new";
+    QTest::newRow("BD-RE: erase formats an unformatted disc")
+        << QStringLiteral(R"("medium":"BD-RE")") << false << iso + QStringList{"/ERASE"} << 0
+        << QStringList{"Erasing successfully completed", "Burning successfully completed"} << "new";
+    for (const char *medium : {"CD-RW", "DVD-RW", "DVD-RW-RO", "DVD+RW", "BD-RE"})
+        QTest::addRow("%s holding data: erase and burn", medium)
+            << QStringLiteral(R"("medium":"%1","formatted":true)").arg(QLatin1String(medium)) << true
+            << udf + QStringList{"/ERASE", "/VERIFY"} << 0
+            << QStringList{"Erasing successfully completed", "Verifying successfully completed"}
+            << "new";
+    for (const char *medium : {"DVD+RW", "BD-RE"})
+        QTest::addRow("%s holding data: a burn without erase keeps the data", medium)
+            << QStringLiteral(R"("medium":"%1","formatted":true)").arg(QLatin1String(medium)) << true
+            << iso << 1 << QStringList{"choose Erase Media to overwrite it"} << "old";
+    QTest::newRow("DVD+R: burn, verify and eject")
+        << QStringLiteral(R"("medium":"DVD+R")") << false << iso + QStringList{"/VERIFY", "/EJECT"}
+        << 0 << QStringList{"Verifying successfully completed", "Disc ejected"} << "new";
+    QTest::newRow("DVD-R: write error")
+        << QStringLiteral(R"("medium":"DVD-R","faults":{"write_error_at":300})") << false << iso << 1
+        << QStringList{"Write error at sector", "Try another disc or a lower speed", "[3 0C 00]"}
+        << "";
+    QTest::newRow("BD-R: disc taken out while writing")
+        << QStringLiteral(R"("medium":"BD-R","faults":{"remove_at":300})") << false << iso << 1
+        << QStringList{"There is no disc in the recorder", "[2 3A 00]"} << "";
+    QTest::newRow("CD-R: power calibration fails")
+        << QStringLiteral(R"("medium":"CD-R","faults":{"power_calibration":true})") << false << iso
+        << 1 << QStringList{"Power calibration failed: try a lower speed"} << "";
+    QTest::newRow("DVD+RW: unreadable sectors fail the verify as read errors")
+        << QStringLiteral(R"("medium":"DVD+RW","faults":{"unreadable":[300,310]})") << false
+        << iso + QStringList{"/VERIFY"} << 1 << QStringList{"Read error at sector 300: the disc may be damaged"} << "new";
+    QTest::newRow("CD-R: a drive becoming ready is waited for")
+        << QStringLiteral(R"("medium":"CD-R","faults":{"becoming_ready":2})") << false << iso << 0
+        << done << "new";
+}
+
+// Each row on a drive of its own, read back by 7-Zip from the drive's image.
+void TestEmulatedRecorders::everyMediumUnattended()
+{
+    QFETCH(QString, drive);
+    QFETCH(bool, holdsOld);
+    QFETCH(QStringList, switches);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, logged);
+    QFETCH(QString, readBack);
+    QTemporaryDir work;
+    const auto at = [&](const QString &relative) { return work.filePath(relative); };
+    QVERIFY(put(at("drives.json"),
+                QStringLiteral(R"({"drives":[{"address":"/dev/sr30","image":"disc.img",%1}]})")
+                    .arg(drive)
+                    .toUtf8()));
+    QVERIFY(put(at("old/old.txt"), "the old disc\n"));
+    QVERIFY(put(at("new/notes/today.txt"), "the new disc\n"));
+    QByteArray big(700 * 1024 + 3, '\0');
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char(i * 13 >> 2);
+    QVERIFY(put(at("new/big.bin"), big));
+    QProcessEnvironment env = programrun::environment(at("home"), path("virtual.json"));
+    env.insert(QStringLiteral("MMC_DRIVES"), at("drives.json"));
+    if (holdsOld) {
+        QProcess xorriso;
+        xorriso.setProcessEnvironment(env);
+        xorriso.start(QStringLiteral("xorriso"),
+                      {"-outdev", "/dev/sr30", "-map", at("old"), "/", "-commit"});
+        QVERIFY(xorriso.waitForFinished(120000));
+        QCOMPARE(xorriso.exitCode(), 0);
+    }
+    const QByteArray before = programrun::contents(at("disc.img"));
+    const programrun::Outcome outcome = programrun::run(
+        QStringList{"/ADD=" + at("new/notes"), "/ADD=" + at("new/big.bin"), "/VADIDU=1"} + switches +
+            QStringList{"/BURN", "/QUIT"},
+        env);
+    QVERIFY2(outcome.finished, qPrintable(outcome.log));
+    QVERIFY2(outcome.exitCode == exitCode, qPrintable(outcome.log + outcome.errors));
+    for (const QString &line : logged)
+        QVERIFY2(outcome.log.contains(line), qPrintable(line + QStringLiteral(" not in:\n") + outcome.log));
+    if (readBack.isEmpty())
+        return;
+    if (readBack == QLatin1String("old")) {
+        QCOMPARE(programrun::contents(at("disc.img")), before);
+        return;
+    }
+    QProcess sevenZip;
+    sevenZip.start(QStringLiteral("7zz"), {"x", "-y", switches.contains("/FS=1") ? "-tudf" : "-tiso",
+                                           "-o" + at("out"), at("disc.img")});
+    QVERIFY(sevenZip.waitForFinished(120000));
+    QCOMPARE(sevenZip.exitCode(), 0);
+    QCOMPARE(programrun::contents(at("out/notes/today.txt")), QByteArray("the new disc\n"));
+    QCOMPARE(programrun::contents(at("out/big.bin")), big);
+    QVERIFY2(!QFileInfo::exists(at("out/old.txt")), "the old content still shows");
 }
 
 QTEST_MAIN(TestEmulatedRecorders)

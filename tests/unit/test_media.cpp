@@ -54,7 +54,7 @@ void TestMedia::discTypes()
             testWritable << code;
     }
     QCOMPARE(rewritable, (QList<int>{3, 7, 8, 9, 12, 19, 22}));
-    QCOMPARE(testWritable, (QList<int>{2, 3, 5, 7, 8}));
+    QCOMPARE(testWritable, (QList<int>{2, 3, 5, 8}));
 }
 
 void TestMedia::writeSpeeds_data()
