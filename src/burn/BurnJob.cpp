@@ -162,6 +162,20 @@ private:
     {
         if (!ok || d.fileSystem == DISCENGINE_FS_UDF)
             return;
+        // On a disc that takes another session, the new one keeps showing
+        // the files already there.
+        if (d.current.startAddress > 0) {
+            const int continued = DiscEngine_ISO9660JolietFileTree_ContinueDisc(
+                d.isoTree, d.deviceHandle, s.message, sizeof s.message);
+            if (continued < 0) {
+                ok = false;
+                lastErrorText = s.text();
+                d.log(2, tr("Cannot read the files already on the disc"));
+                return;
+            }
+            if (continued == 0)
+                d.log(0, tr("Adding a session: the files already on the disc stay visible"));
+        }
         QByteArray label = d.volumeLabel.toUtf8();
         label.truncate(259);
         if (DiscEngine_ISO9660JolietFileTree_BuildImage(d.isoTree, s.message, sizeof s.message,
@@ -287,6 +301,9 @@ bool cd_devices::createDevice()
         return false;
     }
     log(0, tr("Device created"));
+    // What the disc is now, not at the last scan: a disc changed since, or
+    // written by another program, starts elsewhere and has other room.
+    inspectMedium(current, opened);
     return true;
 }
 

@@ -448,6 +448,26 @@ int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *mes
     return 0;
 }
 
+int DiscEngine_ISO9660JolietFileTree_ContinueDisc(DiscEngineHandle tree, DiscEngineHandle device,
+                                                  char *message, int messageSize)
+{
+    engine::IsoTree *isoTree = treeOf(tree);
+    if (!isoTree)
+        return fail(message, messageSize, noTreeText());
+    engine::Recorder *recorder = engine::recorderOf(device);
+    if (!recorder)
+        return fail(message, messageSize, noRecorderText());
+    const std::optional<quint32> start = recorder->lastSessionStart();
+    if (!start)
+        return 1;
+    QString error;
+    if (!isoTree->continueSession(
+            [recorder](std::uint32_t sector, char *buffer) { return recorder->readSector(sector, buffer); },
+            *start, error))
+        return fail(message, messageSize, error);
+    return 0;
+}
+
 std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle tree,
                                                                std::uint32_t *high)
 {

@@ -329,6 +329,16 @@ int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *mes
                                                 int reserved1, const char *label,
                                                 const char *maker, const char *product);
 
+// Makes the unbuilt `tree` continue the disc in `device`: when the disc is
+// appendable and its last session holds an ISO 9660 volume, the session
+// built next shows the files already on the disc as well as the tree's own
+// (an own file replaces an old one of the same path; folders merge), and
+// the old files stay where they are. 0 when done, 1 when there is nothing
+// to continue (a blank disc, a recorder that cannot tell), -1 with the
+// reason when the disc's files cannot be read.
+int DiscEngine_ISO9660JolietFileTree_ContinueDisc(DiscEngineHandle tree, DiscEngineHandle device,
+                                                  char *message, int messageSize);
+
 // The built image's size in bytes: the low 32 bits as result, the high 32
 // bits in *high (when not null). 0 for a tree not built yet or null.
 std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle tree,

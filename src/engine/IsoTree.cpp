@@ -5,8 +5,10 @@
 #include "engine/IsoFileStream.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <vector>
 #include <sys/stat.h>
 #include <libburn/libburn.h>
 #include <libisofs/libisofs.h>
@@ -35,12 +37,108 @@ IsoTree::IsoTree(DiscEngineCallback callback, void *context) : ImageTree(callbac
         m_image = nullptr;
         return;
     }
-    // A link is taken as the file it points to; devices and pipes have no
-    // place on a data disc.
-    iso_tree_set_follow_symlinks(m_image, 1);
-    iso_tree_set_ignore_special(m_image, 1);
+    configure(m_image);
     // The root folder has no source: it takes the burn time.
     setTime(root(), m_timestamp);
+}
+
+void IsoTree::configure(Iso_Image *image)
+{
+    // A link is taken as the file it points to; devices and pipes have no
+    // place on a data disc.
+    iso_tree_set_follow_symlinks(image, 1);
+    iso_tree_set_ignore_special(image, 1);
+}
+
+namespace {
+
+// libisofs reads the earlier session through this source.
+struct SessionSource {
+    IsoTree::SectorReader read;
+};
+
+int sourceOpen(IsoDataSource *) { return ISO_SUCCESS; }
+int sourceClose(IsoDataSource *) { return ISO_SUCCESS; }
+int sourceReadBlock(IsoDataSource *source, uint32_t lba, uint8_t *buffer)
+{
+    auto *session = static_cast<SessionSource *>(source->data);
+    return session->read(lba, reinterpret_cast<char *>(buffer)) ? ISO_SUCCESS : ISO_DATA_SOURCE_FAILURE;
+}
+void sourceFree(IsoDataSource *source) { delete static_cast<SessionSource *>(source->data); }
+
+// Moves the children of `from` into `to`: a folder meeting a folder of the
+// same name merges into it, anything else replaces what has its name.
+void moveChildren(IsoDir *from, IsoDir *to)
+{
+    std::vector<IsoNode *> children;
+    IsoDirIter *iterator = nullptr;
+    if (iso_dir_get_children(from, &iterator) < 0)
+        return;
+    IsoNode *child = nullptr;
+    while (iso_dir_iter_next(iterator, &child) == 1)
+        children.push_back(child);
+    iso_dir_iter_free(iterator);
+    for (IsoNode *node : children) {
+        IsoNode *existing = nullptr;
+        iso_dir_get_node(to, iso_node_get_name(node), &existing);
+        if (existing && iso_node_get_type(existing) == LIBISO_DIR &&
+            iso_node_get_type(node) == LIBISO_DIR) {
+            moveChildren(reinterpret_cast<IsoDir *>(node), reinterpret_cast<IsoDir *>(existing));
+            continue;
+        }
+        iso_node_take(node); // now ours; adding it hands it to `to`
+        if (existing)
+            iso_node_remove(existing);
+        iso_dir_add_node(to, node, ISO_REPLACE_NEVER);
+    }
+}
+
+} // namespace
+
+bool IsoTree::continueSession(const SectorReader &read, std::uint32_t sessionStart, QString &error)
+{
+    Iso_Image *earlier = nullptr;
+    if (m_built || iso_image_new("", &earlier) < 0) {
+        error = QCoreApplication::translate("DiscEngine", "The image cannot continue the disc");
+        return false;
+    }
+    configure(earlier);
+    // libisofs frees the source with free() when its last user lets go.
+    auto *source = static_cast<IsoDataSource *>(std::calloc(1, sizeof(IsoDataSource)));
+    if (!source) {
+        iso_image_unref(earlier);
+        error = QCoreApplication::translate("DiscEngine", "The image cannot continue the disc");
+        return false;
+    }
+    source->version = 0;
+    source->refcount = 1;
+    source->open = sourceOpen;
+    source->close = sourceClose;
+    source->read_block = sourceReadBlock;
+    source->free_data = sourceFree;
+    source->data = new SessionSource{read};
+    IsoReadOpts *options = nullptr;
+    int result = iso_read_opts_new(&options, 0);
+    if (result >= 0) {
+        iso_read_opts_set_start_block(options, sessionStart);
+        takeLibraryMessage();
+        result = iso_image_import(earlier, source, options, nullptr);
+        iso_read_opts_free(options);
+    }
+    iso_data_source_unref(source);
+    if (result < 0) {
+        iso_image_unref(earlier);
+        error = QCoreApplication::translate("DiscEngine",
+                                            "The files already on the disc could not be read (%1)")
+                    .arg(libraryText(result));
+        return false;
+    }
+    moveChildren(iso_image_get_root(m_image), iso_image_get_root(earlier));
+    iso_image_unref(m_image);
+    m_image = earlier;
+    setTime(root(), m_timestamp);
+    m_continues = true;
+    return true;
 }
 
 IsoTree::~IsoTree()
@@ -176,6 +274,9 @@ int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const
     iso_write_opts_set_rrip_version_1_10(options, 1);
     iso_write_opts_set_allow_deep_paths(options, 1);
     iso_write_opts_set_ms_block(options, m_start);
+    // The files of earlier sessions stay where they are; the new session's
+    // tree points at them.
+    iso_write_opts_set_appendable(options, m_continues ? 1 : 0);
     // Files and folders keep the times set on their nodes (the sources'
     // modification times); the volume's own times are the burn time. Both
     // are fixed once the tree is built, so every pass over it gives the same

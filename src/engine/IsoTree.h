@@ -33,6 +33,13 @@ public:
     // `error` naming the item and libisofs' reason.
     bool add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
              QString &error);
+    // Reads one 2048-byte sector of a disc; false when it cannot be read.
+    using SectorReader = std::function<bool(std::uint32_t sector, char *buffer)>;
+    // Makes the tree continue the ISO 9660 session starting at `sessionStart`
+    // on a disc read through `read`: the new session shows the files
+    // already there and the tree's own; an own file replaces an old one of
+    // the same path, folders of the same path merge. Before build() only.
+    bool continueSession(const SectorReader &read, std::uint32_t sessionStart, QString &error);
     // Lays the image out; false with `error` (a second build says "is TRUE
     // already", which callers match).
     bool build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
@@ -52,6 +59,7 @@ private:
     int addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                        const struct stat &facts, void **node);
     int makeOptions(bool sizeOnly, iso_write_opts **made) const;
+    static void configure(Iso_Image *image);
 
     Iso_Image *m_image = nullptr;
     bool m_built = false;
@@ -59,6 +67,7 @@ private:
     std::int64_t m_timestamp = 0;
     qint64 m_size = 0;
     std::uint32_t m_start = 0;
+    bool m_continues = false; // the image holds an earlier session's tree
 };
 
 } // namespace engine

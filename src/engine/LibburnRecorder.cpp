@@ -148,6 +148,20 @@ public:
         }
         return libburnWriteTree(drive(), tree, testWrite, !lastSession, 0, cancel, error);
     }
+    std::optional<quint32> lastSessionStart() override
+    {
+        int start = 0;
+        if (burn::burn_disc_get_status(drive()) != burn::BURN_DISC_APPENDABLE ||
+            burn::burn_disc_get_msc1(drive(), &start) <= 0 || start < 0)
+            return std::nullopt;
+        return quint32(start);
+    }
+    bool readSector(quint32 sector, char *buffer) override
+    {
+        off_t got = 0;
+        return burn::burn_read_data(drive(), off_t(sector) * 2048, buffer, 2048, &got, 2) > 0 &&
+               got == 2048;
+    }
     // The session is closed while writing; nothing is left to do.
     bool closeSession(QString &) override { return true; }
     bool verifyTree(ImageTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,

@@ -54,6 +54,12 @@ public:
     virtual bool eject(QString &error) = 0;
     // A line for the log after a job that went well; empty for most.
     virtual QString takeNote() { return {}; }
+    // Where the last session of an appendable disc starts, for a new session
+    // that keeps showing the files already there; nothing where there is no
+    // session to continue or the recorder cannot tell.
+    virtual std::optional<quint32> lastSessionStart() { return std::nullopt; }
+    // Reads one 2048-byte sector of the disc.
+    virtual bool readSector(quint32, char *) { return false; }
 
     // Set before writeTree: no session will follow this one (the caller
     // finalizes the disc next). Recorders that can close a disc only while

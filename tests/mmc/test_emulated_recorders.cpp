@@ -8,6 +8,7 @@
 #include "support/ProgramRun.h"
 
 #include <QDirIterator>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -158,7 +159,9 @@ void TestEmulatedRecorders::everyMediumUnattended_data()
     QTest::addColumn<QStringList>("switches"); // besides the sources, /VADIDU=1, /BURN and /QUIT
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("logged");
-    QTest::addColumn<QString>("readBack");     // what the image holds after: new, old or nothing
+    // What the disc holds after: "new" files only, the "old" bytes, "both"
+    // in two sessions, or nothing to check.
+    QTest::addColumn<QString>("readBack");
 
     const QStringList iso{"/FS=0"}, udf{"/FS=1"};
     const QStringList done{"Burning successfully completed"};
@@ -179,6 +182,13 @@ void TestEmulatedRecorders::everyMediumUnattended_data()
             << udf + QStringList{"/ERASE", "/VERIFY"} << 0
             << QStringList{"Erasing successfully completed", "Verifying successfully completed"}
             << "new";
+    for (const char *medium : {"CD-R", "DVD-R", "DVD+R", "BD-R"})
+        QTest::addRow("%s holding a session: a second one shows old and new files", medium)
+            << QStringLiteral(R"("medium":"%1")").arg(QLatin1String(medium)) << true
+            << iso + QStringList{"/VERIFY"} << 0
+            << QStringList{"the files already on the disc stay visible",
+                           "Verifying successfully completed"}
+            << "both";
     for (const char *medium : {"DVD+RW", "BD-RE"})
         QTest::addRow("%s holding data: a burn without erase keeps the data", medium)
             << QStringLiteral(R"("medium":"%1","formatted":true)").arg(QLatin1String(medium)) << true
@@ -220,6 +230,9 @@ void TestEmulatedRecorders::everyMediumUnattended()
                     .arg(drive)
                     .toUtf8()));
     QVERIFY(put(at("old/old.txt"), "the old disc\n"));
+    // A compilation file of the same path replaces the old one; folders merge.
+    QVERIFY(put(at("old/notes/today.txt"), "stale\n"));
+    QVERIFY(put(at("old/notes/kept.txt"), "kept from the old disc\n"));
     QVERIFY(put(at("new/notes/today.txt"), "the new disc\n"));
     QByteArray big(700 * 1024 + 3, '\0');
     for (qsizetype i = 0; i < big.size(); ++i)
@@ -250,6 +263,34 @@ void TestEmulatedRecorders::everyMediumUnattended()
         QCOMPARE(programrun::contents(at("disc.img")), before);
         return;
     }
+    if (readBack == QLatin1String("both")) {
+        // Through the drive, which reads the last session, and from the image
+        // file at that session's start: each shows the old file and the new.
+        QProcess xorriso;
+        xorriso.setProcessEnvironment(env);
+        xorriso.setProcessChannelMode(QProcess::MergedChannels);
+        xorriso.start(QStringLiteral("xorriso"), {"-indev", "/dev/sr30", "-toc"});
+        QVERIFY(xorriso.waitForFinished(120000));
+        const QString toc = QString::fromLocal8Bit(xorriso.readAll());
+        const QRegularExpression second(QStringLiteral("ISO session  :   2 ,\\s*(\\d+)"));
+        const QRegularExpressionMatch session = second.match(toc);
+        QVERIFY2(session.hasMatch(), qPrintable(toc));
+        const QList<QStringList> readers{
+            {"-osirrox", "on", "-indev", "/dev/sr30", "-extract", "/", at("drive")},
+            {"-osirrox", "on", "-indev", "stdio:" + at("disc.img"), "-load", "sbsector",
+             session.captured(1), "-extract", "/", at("file")}};
+        for (const QStringList &reader : readers) {
+            xorriso.start(QStringLiteral("xorriso"), reader);
+            QVERIFY(xorriso.waitForFinished(120000));
+            QVERIFY2(xorriso.exitCode() == 0, xorriso.readAll().constData());
+            const QString out = reader.last();
+            QCOMPARE(programrun::contents(out + "/old.txt"), QByteArray("the old disc\n"));
+            QCOMPARE(programrun::contents(out + "/notes/kept.txt"), QByteArray("kept from the old disc\n"));
+            QCOMPARE(programrun::contents(out + "/notes/today.txt"), QByteArray("the new disc\n"));
+            QCOMPARE(programrun::contents(out + "/big.bin"), big);
+        }
+        return;
+    }
     QProcess sevenZip;
     sevenZip.start(QStringLiteral("7zz"), {"x", "-y", switches.contains("/FS=1") ? "-tudf" : "-tiso",
                                            "-o" + at("out"), at("disc.img")});
@@ -257,7 +298,8 @@ void TestEmulatedRecorders::everyMediumUnattended()
     QCOMPARE(sevenZip.exitCode(), 0);
     QCOMPARE(programrun::contents(at("out/notes/today.txt")), QByteArray("the new disc\n"));
     QCOMPARE(programrun::contents(at("out/big.bin")), big);
-    QVERIFY2(!QFileInfo::exists(at("out/old.txt")), "the old content still shows");
+    QVERIFY2(!QFileInfo::exists(at("out/old.txt")) && !QFileInfo::exists(at("out/notes/kept.txt")),
+             "the old content still shows");
 }
 
 QTEST_MAIN(TestEmulatedRecorders)
