@@ -18,6 +18,11 @@
 
 #include <algorithm>
 
+#include <fcntl.h>
+#include <linux/cdrom.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
 namespace engine {
 namespace {
 
@@ -169,11 +174,23 @@ public:
     {
         return libburnVerifyTree(drive(), tree, startAddress, cancel, error);
     }
-    bool eject(QString &) override
+    bool eject(QString &error) override
     {
         burn::burn_drive_release(drive(), 1);
         m_released = true;
-        return true;
+        // libburn does not tell whether the tray opened; the kernel's CD-ROM
+        // layer does: a disc still in place means it did not.
+        const int fd = ::open(QFile::encodeName(m_node).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return true;
+        const int status = ::ioctl(fd, CDROM_DRIVE_STATUS, CDSL_CURRENT);
+        ::close(fd);
+        if (status != CDS_DISC_OK)
+            return true;
+        error = QCoreApplication::translate("DiscEngine",
+                                            "The recorder did not open its tray: take the disc out "
+                                            "by hand");
+        return false;
     }
 
 private:

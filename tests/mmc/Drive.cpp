@@ -3,6 +3,7 @@
 #include "Bytes.h"
 
 #include <fcntl.h>
+#include <linux/cdrom.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +63,7 @@ void Drive::opened()
 {
     if (!m_firstOpenSeen) {
         m_firstOpenSeen = true;
+        m_trayOpen = m_spec.trayOpen;
         m_readyAt = std::chrono::steady_clock::now() +
                     std::chrono::milliseconds(int64_t(m_spec.faults.becomingReadySeconds * 1000));
     }
@@ -99,6 +101,13 @@ void Drive::save() { m_medium.save(m_statePath); }
 bool Drive::hasMedium() const
 {
     return m_medium.kind != MediumKind::None && !m_medium.removed && !m_trayOpen;
+}
+
+int Drive::driveStatus() const
+{
+    if (m_trayOpen)
+        return CDS_TRAY_OPEN;
+    return hasMedium() ? CDS_DISC_OK : CDS_NO_DISC;
 }
 
 bool Drive::becomingReady() const { return std::chrono::steady_clock::now() < m_readyAt; }
@@ -415,6 +424,10 @@ CommandResult Drive::startStop(const uint8_t *cdb)
     if (!start) {
         if (m_preventRemoval) {
             r.sense = kRemovalPrevented;
+            return r;
+        }
+        if (m_spec.faults.ejectFails) {
+            r.sense = {2, 0x53, 0x00}; // media load or eject failed
             return r;
         }
         m_trayOpen = true;

@@ -32,6 +32,8 @@ public:
     // Loads the disc's state as the last process left it.
     void opened();
     CommandResult execute(const uint8_t *cdb, int cdbLength, uint8_t *data, uint32_t length);
+    // What ioctl(CDROM_DRIVE_STATUS) answers: tray open, no disc or disc ready.
+    int driveStatus() const;
 
 private:
     // Identification and drive-wide commands.

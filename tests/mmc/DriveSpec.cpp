@@ -21,6 +21,7 @@ bool readFaults(const JsonValue &v, Faults &f)
     f.powerCalibration = v.boolOr("power_calibration", false);
     f.becomingReadySeconds = v.numberOr("becoming_ready", 0);
     f.incompatible = v.boolOr("incompatible", false);
+    f.ejectFails = v.boolOr("eject_fails", false);
     if (const JsonValue *range = v.member("unreadable")) {
         if (range->type != JsonValue::Type::Array || range->items.size() != 2)
             return false;
@@ -75,6 +76,7 @@ bool loadDriveSpecs(const std::string &path, std::vector<DriveSpec> &drives, std
         d.closed = item.boolOr("closed", false);
         d.formatted = item.boolOr("formatted", false);
         d.testWrite = item.boolOr("test_write", true);
+        d.trayOpen = item.boolOr("tray_open", false);
         if (const JsonValue *speeds = item.member("speeds"))
             for (const JsonValue &s : speeds->items)
                 d.speeds.push_back(int(s.number));

@@ -7,7 +7,8 @@
 //                 "speeds": [22160, 11080], "test_write": true,
 //                 "faults": { "write_error_at": 1000, "remove_at": 2000,
 //                             "power_calibration": true, "becoming_ready": 3,
-//                             "incompatible": true, "unreadable": [100, 120] } } ] }
+//                             "incompatible": true, "unreadable": [100, 120],
+//                             "eject_fails": true }, "tray_open": false } ] }
 //
 // Sizes are in 2048-byte sectors, speeds in kB/s; relative image paths are
 // relative to the description file.
@@ -27,6 +28,7 @@ struct Faults {
     bool incompatible = false;        // 5/30/00: a disc the drive cannot use
     int64_t unreadableFrom = -1;      // 3/11/00 reading sectors [from, to)
     int64_t unreadableTo = -1;
+    bool ejectFails = false;          // 2/53/00: the tray does not open
 };
 
 struct DriveSpec {
@@ -41,6 +43,7 @@ struct DriveSpec {
     bool closed = false;
     bool formatted = false;
     bool testWrite = true;
+    bool trayOpen = false;  // the tray is out when the drive is first opened
     std::vector<int> speeds;
     Faults faults;
     int number = 0;         // position in the file: the SCSI target

@@ -258,7 +258,7 @@ int driveIoctl(mmc::Drive &d, unsigned long request, void *argument)
         idlun[1] = 0;
         return 0;
     }
-    case CDROM_DRIVE_STATUS: return CDS_DISC_OK;
+    case CDROM_DRIVE_STATUS: return d.driveStatus();
     case CDROM_MEDIA_CHANGED: return 0;
     case BLKFLSBUF: return 0;
     default: errno = ENOTTY; return -1;

@@ -37,6 +37,7 @@ private slots:
     void initTestCase();
     void scanShowsTheDescribedRecorders_data();
     void scanShowsTheDescribedRecorders();
+    void aJobClosesAnOpenTrayAScanDoesNot();
     void unattendedBurnOnAnEmulatedRecorder_data();
     void unattendedBurnOnAnEmulatedRecorder();
     void everyMediumUnattended_data();
@@ -62,7 +63,8 @@ void TestEmulatedRecorders::initTestCase()
         {"address":"/dev/sr21","vendor":"PLEXTOR","product":"DVDR PX-880SA","revision":"1.12",
          "medium":"DVD+RW","image":"dvdrw.img","formatted":true},
         {"address":"/dev/sr22","vendor":"PIONEER","product":"BD-RW BDR-209M","revision":"1.10",
-         "medium":"BD-R","image":"bdr.img","used":5000,"speeds":[26970,8990]}]})"));
+         "medium":"BD-R","image":"bdr.img","used":5000,"speeds":[26970,8990]},
+        {"address":"/dev/sr23","medium":"CD-R","image":"tray.img","tray_open":true}]})"));
     QCOMPARE(DiscEngine_UpStartEx(), 0);
 }
 
@@ -80,7 +82,7 @@ void TestEmulatedRecorders::scanShowsTheDescribedRecorders()
     cd_devices devices;
     devices.transportCode = transport;
     devices.scanDevices();
-    QCOMPARE(devices.devices.size(), 3);
+    QCOMPARE(devices.devices.size(), 4);
 
     struct Expected {
         const char *name, *vendor, *product, *revision, *driveText;
@@ -113,6 +115,25 @@ void TestEmulatedRecorders::scanShowsTheDescribedRecorders()
             speeds.append(speed.speed);
         QCOMPARE(speeds, e.speeds);
     }
+}
+
+void TestEmulatedRecorders::aJobClosesAnOpenTrayAScanDoesNot()
+{
+    cd_devices devices;
+    devices.transportCode = DISCENGINE_TRANSPORT_SPTI;
+    devices.scanDevices();
+    const DriveRecord *record = recordNamed(devices.devices, "CdRom23");
+    QVERIFY(record);
+    QCOMPARE(record->discType, int(DISCENGINE_DISC_NONE));
+    DiscEngineHandle job = nullptr;
+    QString error;
+    QVERIFY2(devices.openByTransport(*record, false, nullptr, job, &error), qPrintable(error));
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType(job, message, sizeof message, &status, sense),
+             int(DISCENGINE_DISC_CD_R));
+    DiscEngine_Destroy(&job);
 }
 
 void TestEmulatedRecorders::unattendedBurnOnAnEmulatedRecorder_data()
@@ -196,6 +217,10 @@ void TestEmulatedRecorders::everyMediumUnattended_data()
     QTest::newRow("DVD+R: burn, verify and eject")
         << QStringLiteral(R"("medium":"DVD+R")") << false << iso + QStringList{"/VERIFY", "/EJECT"}
         << 0 << QStringList{"Verifying successfully completed", "Disc ejected"} << "new";
+    QTest::newRow("DVD+R: a tray that stays shut is reported")
+        << QStringLiteral(R"("medium":"DVD+R","faults":{"eject_fails":true})") << false
+        << iso + QStringList{"/EJECT"} << 0
+        << QStringList{"Cannot eject disc: The recorder did not open its tray"} << "new";
     QTest::newRow("DVD-R: write error")
         << QStringLiteral(R"("medium":"DVD-R","faults":{"write_error_at":300})") << false << iso << 1
         << QStringList{"Write error at sector", "Try another disc or a lower speed", "[3 0C 00]"}
