@@ -19,6 +19,7 @@ struct DriveRecord {
     QString product, vendor, revision;
     quint32 bufferSize = 0;
     int discType = 0;
+    bool testWritable = true;                 // the recorder simulates on this disc
     QString discTypeName;
     quint64 freeSpace = 0;                    // bytes
     QString driveText;                        // at most 15 characters

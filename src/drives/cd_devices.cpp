@@ -156,6 +156,7 @@ void cd_devices::inspectMedium(DriveRecord &record, DiscEngineHandle device)
         record.discTypeName = name;
     if (record.discType == media::kNoMedium)
         return;
+    record.testWritable = DiscEngine_CdvdVadiduGrabber_CanTestWrite(device) == 1;
     std::uint32_t unused = 0;
     std::uint64_t freeBytes = 0;
     record.freeSpace =

@@ -235,6 +235,12 @@ int DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType(DiscEngineHandle device, ch
     return recorder->discType();
 }
 
+int DiscEngine_CdvdVadiduGrabber_CanTestWrite(DiscEngineHandle device)
+{
+    engine::Recorder *recorder = engine::recorderOf(device);
+    return recorder ? (recorder->canTestWrite() ? 1 : 0) : -1;
+}
+
 int DiscEngine_SetFastReadTOC(int)
 {
     // Track information is always read from the drive's cached table of

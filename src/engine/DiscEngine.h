@@ -193,6 +193,11 @@ int DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType(DiscEngineHandle device, ch
                                                      int messageSize, int *status,
                                                      unsigned char *sense);
 
+// 1 when the recorder can make a test write (simulate) on the inserted disc:
+// a medium that allows it (CD-R/RW, DVD-R, sequential DVD-RW) in a recorder
+// that offers it; 0 otherwise, -1 without a recorder.
+int DiscEngine_CdvdVadiduGrabber_CanTestWrite(DiscEngineHandle device);
+
 // Kept for callers that choose a table-of-contents mode: the track
 // information is always read from the drive's cached table, so `fast` has
 // no effect. Returns 0.

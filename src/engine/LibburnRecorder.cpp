@@ -153,6 +153,18 @@ public:
         }
         return libburnWriteTree(drive(), tree, testWrite, !lastSession, 0, cancel, error);
     }
+    // The drive says whether it simulates on this disc (libburn reads its
+    // capabilities page and the medium's profile).
+    bool canTestWrite() override
+    {
+        if (!DiscEngine_DiscTypeIsTestWritable(discType()))
+            return false;
+        burn::burn_multi_caps *caps = nullptr;
+        const bool simulates = burn::burn_disc_get_multi_caps(drive(), burn::BURN_WRITE_NONE, &caps, 0) >= 0 &&
+                               caps && caps->might_simulate;
+        burn::burn_disc_free_multi_caps(&caps);
+        return simulates;
+    }
     std::optional<quint32> lastSessionStart() override
     {
         int start = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/DiscEngine.h"
 #include "engine/Discovery.h"
 
 #include <QList>
@@ -52,6 +53,8 @@ public:
     virtual bool verifyTree(ImageTree &tree, quint32 startAddress, const std::atomic<bool> &cancel,
                             QString &error) = 0;
     virtual bool eject(QString &error) = 0;
+    // A test write is possible on the inserted disc.
+    virtual bool canTestWrite() { return DiscEngine_DiscTypeIsTestWritable(discType()); }
     // A line for the log after a job that went well; empty for most.
     virtual QString takeNote() { return {}; }
     // Where the last session of an appendable disc starts, for a new session

@@ -282,7 +282,7 @@ void qorvPellandra::fillSpeedList(int index)
     ui.comboBox_2->setCurrentIndex(0);
     ui.comboBox_2->setEnabled(true);
 
-    const bool testWritable = media::isTestWritable(record.discType);
+    const bool testWritable = media::isTestWritable(record.discType) && record.testWritable;
     ui.checkBox->setEnabled(media::isRewritable(record.discType));
     ui.checkBox_2->setEnabled(testWritable);
     ui.checkBox_4->setEnabled(!testWritable || !ui.checkBox_2->isChecked());

@@ -64,7 +64,8 @@ void TestEmulatedRecorders::initTestCase()
          "medium":"DVD+RW","image":"dvdrw.img","formatted":true},
         {"address":"/dev/sr22","vendor":"PIONEER","product":"BD-RW BDR-209M","revision":"1.10",
          "medium":"BD-R","image":"bdr.img","used":5000,"speeds":[26970,8990]},
-        {"address":"/dev/sr23","medium":"CD-R","image":"tray.img","tray_open":true}]})"));
+        {"address":"/dev/sr23","medium":"CD-R","image":"tray.img","tray_open":true},
+        {"address":"/dev/sr24","medium":"CD-RW","image":"cdrw.img","test_write":false}]})"));
     QCOMPARE(DiscEngine_UpStartEx(), 0);
 }
 
@@ -82,7 +83,7 @@ void TestEmulatedRecorders::scanShowsTheDescribedRecorders()
     cd_devices devices;
     devices.transportCode = transport;
     devices.scanDevices();
-    QCOMPARE(devices.devices.size(), 4);
+    QCOMPARE(devices.devices.size(), 5);
 
     struct Expected {
         const char *name, *vendor, *product, *revision, *driveText;
@@ -114,7 +115,16 @@ void TestEmulatedRecorders::scanShowsTheDescribedRecorders()
         for (const media::SpeedEntry &speed : record->writeSpeeds)
             speeds.append(speed.speed);
         QCOMPARE(speeds, e.speeds);
+        // Test mode: a CD-R in a drive that simulates; never a DVD+RW or BD-R.
+        QCOMPARE(record->testWritable, e.discType == DISCENGINE_DISC_CD_R);
     }
+    // A CD-RW takes test writes, but not in a drive that cannot make them.
+    const DriveRecord *noSimulation = transport == DISCENGINE_TRANSPORT_ASPI
+        ? &devices.devices[4]
+        : recordNamed(devices.devices, "CdRom24");
+    QVERIFY(noSimulation);
+    QCOMPARE(noSimulation->discType, int(DISCENGINE_DISC_CD_RW));
+    QVERIFY(!noSimulation->testWritable);
 }
 
 void TestEmulatedRecorders::aJobClosesAnOpenTrayAScanDoesNot()
