@@ -5,6 +5,7 @@
 #include "Bytes.h"
 #include "Drive.h"
 
+#include <ctime>
 #include <unistd.h>
 
 #include <vector>
@@ -142,6 +143,13 @@ CommandResult Drive::write(int64_t lba, int64_t count, const uint8_t *data, uint
         (fault.ok() || f.writeErrorAt < f.removeAt)) {
         good = f.writeErrorAt > lba ? f.writeErrorAt - lba : 0;
         fault = {3, 0x0C, 0x00};
+    }
+    if (m_spec.writeRate > 0) { // a drive as slow as asked, for tests that stop a burn
+        const double seconds = double(good) * 2.048 / m_spec.writeRate;
+        struct timespec wait {};
+        wait.tv_sec = time_t(seconds);
+        wait.tv_nsec = long((seconds - double(wait.tv_sec)) * 1e9);
+        nanosleep(&wait, nullptr);
     }
     if (good > 0 && !imageIo(true, lba, good, const_cast<uint8_t *>(data))) {
         r.sense = {3, 0x0C, 0x00};

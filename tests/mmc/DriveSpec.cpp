@@ -77,6 +77,7 @@ bool loadDriveSpecs(const std::string &path, std::vector<DriveSpec> &drives, std
         d.formatted = item.boolOr("formatted", false);
         d.testWrite = item.boolOr("test_write", true);
         d.trayOpen = item.boolOr("tray_open", false);
+        d.writeRate = int(item.numberOr("write_rate", 0));
         if (const JsonValue *speeds = item.member("speeds"))
             for (const JsonValue &s : speeds->items)
                 d.speeds.push_back(int(s.number));

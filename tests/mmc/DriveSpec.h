@@ -8,7 +8,8 @@
 //                 "faults": { "write_error_at": 1000, "remove_at": 2000,
 //                             "power_calibration": true, "becoming_ready": 3,
 //                             "incompatible": true, "unreadable": [100, 120],
-//                             "eject_fails": true }, "tray_open": false } ] }
+//                             "eject_fails": true }, "tray_open": false,
+//                 "write_rate": 200 } ] }
 //
 // Sizes are in 2048-byte sectors, speeds in kB/s; relative image paths are
 // relative to the description file.
@@ -44,6 +45,7 @@ struct DriveSpec {
     bool formatted = false;
     bool testWrite = true;
     bool trayOpen = false;  // the tray is out when the drive is first opened
+    int writeRate = 0;      // kB/s a write takes in real time; 0: at once
     std::vector<int> speeds;
     Faults faults;
     int number = 0;         // position in the file: the SCSI target

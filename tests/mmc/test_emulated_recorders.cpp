@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+
 namespace {
 
 bool put(const QString &path, const QByteArray &data)
@@ -40,6 +42,7 @@ private slots:
     void aJobClosesAnOpenTrayAScanDoesNot();
     void unattendedBurnOnAnEmulatedRecorder_data();
     void unattendedBurnOnAnEmulatedRecorder();
+    void aSignalCancelsABurnOnARealRecorder();
     void everyMediumUnattended_data();
     void everyMediumUnattended();
 
@@ -181,6 +184,31 @@ void TestEmulatedRecorders::unattendedBurnOnAnEmulatedRecorder()
     QCOMPARE(sevenZip.exitCode(), 0);
     QCOMPARE(programrun::contents(out + "/notes/today.txt"), QByteArray("burned on an emulated recorder\n"));
     QCOMPARE(programrun::contents(out + "/big.bin"), big);
+}
+
+void TestEmulatedRecorders::aSignalCancelsABurnOnARealRecorder()
+{
+    // 2 MB at 100 kB/s: twenty seconds of writing, stopped by SIGTERM.
+    QTemporaryDir work;
+    QVERIFY(put(work.filePath("drives.json"),
+                R"({"drives":[{"address":"/dev/sr30","image":"disc.img","medium":"DVD-R","write_rate":100}]})"));
+    QVERIFY(put(work.filePath("slow/big.bin"), QByteArray(2 * 1024 * 1024, 'b')));
+    QProcessEnvironment env = programrun::environment(work.filePath("home"), path("virtual.json"));
+    env.insert(QStringLiteral("MMC_DRIVES"), work.filePath("drives.json"));
+    QFile::remove(programrun::logPath());
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(programrun::binary(),
+                  {"/ADD=" + work.filePath("slow"), "/VADIDU=1", "/FS=0", "/BURN", "/QUIT"});
+    QVERIFY(QTest::qWaitFor([&] { return QFileInfo(work.filePath("disc.img")).size() > 0; }, 60000));
+    QTest::qWait(1000);
+    QVERIFY(process.state() == QProcess::Running);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const programrun::Outcome outcome = programrun::finish(process, 30000);
+    QVERIFY2(outcome.finished, "the program did not end after SIGTERM");
+    QVERIFY2(outcome.exitCode == 1, qPrintable(outcome.log + outcome.errors));
+    QVERIFY2(outcome.log.contains(QStringLiteral("Operation cancelled by user")), qPrintable(outcome.log));
+    QVERIFY(QFileInfo(work.filePath("disc.img")).size() < 2 * 1024 * 1024);
 }
 
 void TestEmulatedRecorders::everyMediumUnattended_data()
