@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace mmc {
 
@@ -41,6 +42,19 @@ inline uint32_t deliver(const uint8_t *reply, uint32_t size, uint8_t *data, uint
     if (n)
         std::memcpy(data, reply, n);
     return n;
+}
+
+// Sets a reply's leading length field (2 or 4 bytes, counting what follows
+// it) and delivers the reply.
+inline uint32_t deliverWithLength(std::vector<uint8_t> &reply, int lengthBytes, uint8_t *data,
+                                  uint32_t length)
+{
+    const uint32_t following = uint32_t(reply.size()) - uint32_t(lengthBytes);
+    if (lengthBytes == 4)
+        put32(reply.data(), following);
+    else
+        put16(reply.data(), following);
+    return deliver(reply.data(), uint32_t(reply.size()), data, length);
 }
 
 } // namespace mmc

@@ -290,10 +290,9 @@ CommandResult Drive::getConfiguration(const uint8_t *cdb, uint8_t *data, uint32_
         const size_t end = i + 1 < f.starts.size() ? f.starts[i + 1] : f.bytes.size();
         reply.insert(reply.end(), f.bytes.begin() + long(f.starts[i]), f.bytes.begin() + long(end));
     }
-    put32(reply.data(), uint32_t(reply.size() - 4));
     put16(reply.data() + 6, current);
     CommandResult r;
-    r.transferred = deliver(reply.data(), uint32_t(reply.size()), data, length);
+    r.transferred = deliverWithLength(reply, 4, data, length);
     return r;
 }
 
@@ -327,8 +326,7 @@ CommandResult Drive::modeSense(const uint8_t *cdb, uint8_t *data, uint32_t lengt
         r.sense = kInvalidField;
         return r;
     }
-    put16(reply.data(), uint32_t(reply.size() - 2));
-    r.transferred = deliver(reply.data(), uint32_t(reply.size()), data, length);
+    r.transferred = deliverWithLength(reply, 2, data, length);
     return r;
 }
 
@@ -396,8 +394,7 @@ CommandResult Drive::getPerformance(const uint8_t *cdb, uint8_t *data, uint32_t 
         r.sense = kInvalidField;
         return r;
     }
-    put32(reply.data(), uint32_t(reply.size() - 4));
-    r.transferred = deliver(reply.data(), uint32_t(reply.size()), data, length);
+    r.transferred = deliverWithLength(reply, 4, data, length);
     return r;
 }
 

@@ -258,8 +258,7 @@ CommandResult Drive::readToc(const uint8_t *cdb, uint8_t *data, uint32_t length)
         r.sense = kInvalidField;
         return r;
     }
-    put16(reply.data(), uint32_t(reply.size() - 2));
-    r.transferred = deliver(reply.data(), uint32_t(reply.size()), data, length);
+    r.transferred = deliverWithLength(reply, 2, data, length);
     return r;
 }
 

@@ -23,6 +23,15 @@ bool put(const QString &path, const QByteArray &data)
     return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
+// Bytes that are not all alike, so that a misplaced block shows.
+QByteArray patterned(qsizetype size, int factor)
+{
+    QByteArray bytes(size, '\0');
+    for (qsizetype i = 0; i < size; ++i)
+        bytes[i] = char(i * factor >> 3);
+    return bytes;
+}
+
 const DriveRecord *recordNamed(const QList<DriveRecord> &records, const char *name)
 {
     for (const DriveRecord &record : records)
@@ -164,9 +173,7 @@ void TestEmulatedRecorders::unattendedBurnOnAnEmulatedRecorder()
     QFETCH(QString, image);
     QFETCH(QString, fileSystem);
     QVERIFY(put(path("src/notes/today.txt"), "burned on an emulated recorder\n"));
-    QByteArray big(1024 * 1024 + 5, '\0');
-    for (qsizetype i = 0; i < big.size(); ++i)
-        big[i] = char(i * 31 >> 3);
+    const QByteArray big = patterned(1024 * 1024 + 5, 31);
     QVERIFY(put(path("src/big.bin"), big));
     QProcessEnvironment env = programrun::environment(path("home"), path("virtual.json"));
     env.insert(QStringLiteral("MMC_DRIVES"), path("drives.json"));
@@ -297,9 +304,7 @@ void TestEmulatedRecorders::everyMediumUnattended()
     QVERIFY(put(at("old/notes/today.txt"), "stale\n"));
     QVERIFY(put(at("old/notes/kept.txt"), "kept from the old disc\n"));
     QVERIFY(put(at("new/notes/today.txt"), "the new disc\n"));
-    QByteArray big(700 * 1024 + 3, '\0');
-    for (qsizetype i = 0; i < big.size(); ++i)
-        big[i] = char(i * 13 >> 2);
+    const QByteArray big = patterned(700 * 1024 + 3, 13);
     QVERIFY(put(at("new/big.bin"), big));
     QProcessEnvironment env = programrun::environment(at("home"), path("virtual.json"));
     env.insert(QStringLiteral("MMC_DRIVES"), at("drives.json"));
