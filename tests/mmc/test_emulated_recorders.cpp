@@ -49,6 +49,7 @@ private slots:
     void scanShowsTheDescribedRecorders_data();
     void scanShowsTheDescribedRecorders();
     void aJobClosesAnOpenTrayAScanDoesNot();
+    void aTestWriteLeavesTheDiscBlank();
     void unattendedBurnOnAnEmulatedRecorder_data();
     void unattendedBurnOnAnEmulatedRecorder();
     void aSignalCancelsABurnOnARealRecorder();
@@ -156,6 +157,45 @@ void TestEmulatedRecorders::aJobClosesAnOpenTrayAScanDoesNot()
     QCOMPARE(DiscEngine_CdvdVadiduGrabber_GetInsertedDiscType(job, message, sizeof message, &status, sense),
              int(DISCENGINE_DISC_CD_R));
     DiscEngine_Destroy(&job);
+}
+
+// Through the engine on the emulated CD-R (still blank here): the drive runs
+// the write as a simulation and the disc stays blank.
+void TestEmulatedRecorders::aTestWriteLeavesTheDiscBlank()
+{
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    QVERIFY(put(path("simulated/file.bin"), patterned(200 * 1024, 7)));
+    DiscEngineHandle tree = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, nullptr,
+                                                     nullptr, 1, 1, 1, 1),
+             0);
+    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree);
+    DiscEngineNode node = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, message, sizeof message, &status,
+                                                  QFile::encodeName(path("simulated/file.bin")).constData(),
+                                                  nullptr, 2, &root, &node),
+             0);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_BuildImage(tree, message, sizeof message, &status, 0, 0, 1,
+                                                         "TEST", "", ""),
+             0);
+    DiscEngineHandle device = nullptr;
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                   nullptr, nullptr, "CdRom20", 0),
+             0);
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CanTestWrite(device), 1);
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message, &status,
+                                                              sense, tree, 0, 1, 0, 1, 5)
+                 == 0,
+             message);
+    std::uint32_t unused = 0;
+    std::uint64_t free = 0;
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_GetDiscFreeSpace(device, 3, &unused, &free), 0);
+    QCOMPARE(free, quint64(359847) * 2048);
+    DiscEngine_Destroy(&device);
+    DiscEngine_Destroy(&tree);
+    QCOMPARE(QFileInfo(path("cdr.img")).size(), 0);
 }
 
 void TestEmulatedRecorders::unattendedBurnOnAnEmulatedRecorder_data()
