@@ -433,10 +433,14 @@ std::unique_ptr<Recorder> openLibburnRecorder(int driveNumber, bool probe, QStri
     burn::burn_drive_info *info = nullptr;
     // A job closes an open tray (a probe leaves the drive as it is); libburn
     // waits for a drive that is becoming ready.
+    takeLibraryMessages();
     if (burn::burn_drive_scan_and_grab(&info, address, probe ? 0 : 1) != 1 || !info) {
-        error = QCoreApplication::translate("DiscEngine", "%1 could not be opened (is it in use, "
-                                                          "or missing read and write access?)")
-                    .arg(node);
+        // The drive's own reason (busy, no disc becoming ready) when it gave one.
+        error = driveReason(takeLibraryMessages().all);
+        if (error.isEmpty())
+            error = QCoreApplication::translate("DiscEngine", "%1 could not be opened (is it in use, "
+                                                              "or missing read and write access?)")
+                        .arg(node);
         return nullptr;
     }
     return std::make_unique<LibburnRecorder>(info, node);

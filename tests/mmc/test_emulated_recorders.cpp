@@ -50,6 +50,7 @@ private slots:
     void scanShowsTheDescribedRecorders();
     void aJobClosesAnOpenTrayAScanDoesNot();
     void aTestWriteLeavesTheDiscBlank();
+    void aRecorderAnotherProgramHoldsIsBusy();
     void unattendedBurnOnAnEmulatedRecorder_data();
     void unattendedBurnOnAnEmulatedRecorder();
     void aSignalCancelsABurnOnARealRecorder();
@@ -196,6 +197,25 @@ void TestEmulatedRecorders::aTestWriteLeavesTheDiscBlank()
     DiscEngine_Destroy(&device);
     DiscEngine_Destroy(&tree);
     QCOMPARE(QFileInfo(path("cdr.img")).size(), 0);
+}
+
+void TestEmulatedRecorders::aRecorderAnotherProgramHoldsIsBusy()
+{
+    QProcess holder;
+    holder.setProcessChannelMode(QProcess::MergedChannels);
+    holder.start(QStringLiteral("xorriso"), {"-outdev", "/dev/sr21", "-toc", "-sleep", "20"});
+    QVERIFY(QTest::qWaitFor([&] { return holder.readAll().contains("Media current"); }, 30000));
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    DiscEngineHandle device = nullptr;
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                  nullptr, nullptr, "CdRom21", 0)
+            != 0);
+    QVERIFY2(QString::fromUtf8(message).contains(QLatin1String("The recorder is busy: another program")),
+             message);
+    holder.kill();
+    holder.waitForFinished();
 }
 
 void TestEmulatedRecorders::unattendedBurnOnAnEmulatedRecorder_data()
