@@ -9,7 +9,7 @@ QString withoutQuotes(QString text)
 
 enum class Switch {
     None, Add, AddFolder, FileSystem, Recorder, Burn, Quit, Shutdown, ExitIfOk, Erase, Eject,
-    Verify, File, Title
+    Verify, File, Title, Report
 };
 
 struct SwitchSpelling {
@@ -25,7 +25,7 @@ constexpr SwitchSpelling kSwitches[] = {
     {Switch::Shutdown, "/SHUTDOWN", false}, {Switch::ExitIfOk, "/EXIT-IF-OK", false},
     {Switch::Erase, "/ERASE", false},    {Switch::Eject, "/EJECT", false},
     {Switch::Verify, "/VERIFY", false},  {Switch::File, "/FILE", true},
-    {Switch::Title, "/TITLE", true},
+    {Switch::Title, "/TITLE", true},     {Switch::Report, "/REPORT", true},
 };
 
 // Which switch an argument is, and its value; `key` is the upper-cased
@@ -98,6 +98,7 @@ void parseArgument(const QString &argument, ParsedCommandLine &parsed)
     case Switch::Title:
         requests.actions.append(QLatin1String("/TITLE=") + withoutQuotes(value));
         break;
+    case Switch::Report: requests.reportPath = withoutQuotes(value); break;
     }
 }
 

@@ -19,6 +19,7 @@ struct CommandLineRequests {
     bool burnRequested = false;
     bool quitRequested = false;
     bool exitIfOkRequested = false;
+    QString reportPath;            // /REPORT=: where the run's JSON report goes
 };
 
 // The result of reading argv, with the marks that decide the one refused
@@ -42,6 +43,6 @@ struct ParsedCommandLine {
 // first "=").
 ParsedCommandLine parseCommandLine(const QStringList &arguments);
 
-// The thirteen switch keys an argument is compared with (before any "=").
+// The fourteen switch keys an argument is compared with (before any "=").
 const QStringList &commandLineKeys();
 

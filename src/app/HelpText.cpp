@@ -21,6 +21,9 @@ const std::vector<Entry> &switches()
         {"/QUIT", "Close when done, whatever the result; problems are logged instead of asked."},
         {"/EXIT-IF-OK", "Close after a successful burn."},
         {"/SHUTDOWN", "Power the computer off after a successful burn."},
+        {"/REPORT=path", "Write a JSON report of the run to path when it ends, whatever the outcome "
+                         "(see the README for its fields). A report that cannot be written makes "
+                         "a successful run end with 1."},
         {"--help, -h", "Print this help and exit."},
         {"--version", "Print the version and exit."},
     };

@@ -3,9 +3,11 @@
 #include "drives/cd_devices.h"
 
 #include "app/Operations.h"
+#include "app/RunReport.h"
 #include "burn/EngineCallback.h"
 #include "burn/mynotifysystem.h"
 
+#include <QElapsedTimer>
 #include <QThread>
 
 namespace {
@@ -83,6 +85,20 @@ private:
 
     QString tr(const char *text) const { return cd_devices::tr(text); }
 
+    // Adds a step that ran to the run's report (read once the job is over).
+    void report(const char *step, const QElapsedTimer &clock, bool succeeded, qint64 bytes = 0)
+    {
+        runReport().steps.append({QString::fromLatin1(step), succeeded,
+                                  double(clock.elapsed()) / 1000.0, bytes,
+                                  succeeded ? QString() : lastErrorText});
+    }
+    qint64 imageBytes() const
+    {
+        std::uint32_t high = 0;
+        const std::uint32_t low = DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(d.isoTree, &high);
+        return qint64((quint64(high) << 32) | low);
+    }
+
     // Call, log the outcome, stop on failure: `result` is the engine's; on
     // failure the engine's text becomes the job's error and `failureLine`
     // is logged; on success `successLine` (when given).
@@ -129,14 +145,18 @@ private:
             return;
         emit d.setTitles(tr("Erasing"), QString());
         emit d.emitErasing(eraseInterval(d.current.discType, d.writeSpeed));
+        QElapsedTimer clock;
+        clock.start();
         if (DiscEngine_CdvdVadiduGrabber_Blank(d.deviceHandle, s.message, sizeof s.message,
                                                &s.status, s.sense, 1)
             != 0) {
             d.log(2, tr("Cannot erase media"));
             ok = false;
             lastErrorText = s.text();
+            report("erase", clock, false);
             return;
         }
+        report("erase", clock, true);
         QThread::msleep(50);
         d.log(0, tr("Erasing successfully completed"));
         reopenAfterErase();
@@ -192,9 +212,7 @@ private:
     // Made even after a failed step: it can only add its line.
     void checkFreeSpace()
     {
-        std::uint32_t high = 0;
-        const std::uint32_t low = DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(d.isoTree, &high);
-        const qint64 size = qint64((quint64(high) << 32) | low);
+        const qint64 size = imageBytes();
         const qint64 space = d.deviceHandle ? qint64(d.freeSpaceOf(d.deviceHandle)) : 0;
         if (space < size) {
             ok = false;
@@ -216,13 +234,17 @@ private:
             return;
         showProgress(QT_TR_NOOP("Writing"));
         d.log(0, d.testMode ? tr("Writing data (Test Mode)") : tr("Writing data"));
-        if (outcome(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
-                        d.deviceHandle, s.message, sizeof s.message, &s.status, s.sense, d.isoTree,
-                        0, d.testMode ? 1 : 0, d.finalize && !d.testMode ? 1 : 0, 1, 5),
-                    QT_TR_NOOP("Cannot write to media"),
-                    d.testMode ? QT_TR_NOOP("Writing successfully completed (Test Mode)")
-                               : QT_TR_NOOP("Writing successfully completed"))
-            && !s.text().isEmpty())
+        QElapsedTimer clock;
+        clock.start();
+        const bool written = outcome(
+            DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
+                d.deviceHandle, s.message, sizeof s.message, &s.status, s.sense, d.isoTree, 0,
+                d.testMode ? 1 : 0, d.finalize && !d.testMode ? 1 : 0, 1, 5),
+            QT_TR_NOOP("Cannot write to media"),
+            d.testMode ? QT_TR_NOOP("Writing successfully completed (Test Mode)")
+                       : QT_TR_NOOP("Writing successfully completed"));
+        report("write", clock, written, imageBytes());
+        if (written && !s.text().isEmpty())
             d.log(0, s.text()); // where an image recorder put the image
         s = Scratch{};
     }
@@ -234,9 +256,12 @@ private:
         emit d.setTitles(tr("Finalizing"),
                          tr("Closing session (for disc to be readable on all systems)."));
         d.log(0, tr("Finalizing disc"));
-        outcome(DiscEngine_CdvdVadiduGrabber_CloseSession(d.deviceHandle, s.message,
-                                                          sizeof s.message, &s.status, s.sense),
-                QT_TR_NOOP("Cannot finalize disc"), QT_TR_NOOP("Disc finalized"));
+        QElapsedTimer clock;
+        clock.start();
+        report("close", clock,
+               outcome(DiscEngine_CdvdVadiduGrabber_CloseSession(d.deviceHandle, s.message,
+                                                                 sizeof s.message, &s.status, s.sense),
+                       QT_TR_NOOP("Cannot finalize disc"), QT_TR_NOOP("Disc finalized")));
     }
 
     void verify()
@@ -245,11 +270,16 @@ private:
             return;
         showProgress(QT_TR_NOOP("Verifying"));
         int verified = 0;
-        outcome(DiscEngine_CdvdVadiduGrabber_VerifyTree(d.deviceHandle, s.message,
-                                                        sizeof s.message, &s.status, s.sense,
-                                                        d.isoTree, d.current.startAddress,
-                                                        &verified, 100),
-                QT_TR_NOOP("Verifying failure"), QT_TR_NOOP("Verifying successfully completed"));
+        QElapsedTimer clock;
+        clock.start();
+        report("verify", clock,
+               outcome(DiscEngine_CdvdVadiduGrabber_VerifyTree(d.deviceHandle, s.message,
+                                                               sizeof s.message, &s.status, s.sense,
+                                                               d.isoTree, d.current.startAddress,
+                                                               &verified, 100),
+                       QT_TR_NOOP("Verifying failure"),
+                       QT_TR_NOOP("Verifying successfully completed")),
+               imageBytes());
     }
 
     // Runs whatever ok is, unless the job was cancelled.
@@ -259,8 +289,12 @@ private:
             return;
         emit d.setTitles(tr("Ejecting"), tr("Ejecting disc"));
         d.log(0, tr("Ejecting disc"));
+        QElapsedTimer clock;
+        clock.start();
         const int result = DiscEngine_CdvdVadiduGrabber_Eject(d.deviceHandle, s.message,
                                                               sizeof s.message, &s.status, s.sense);
+        runReport().steps.append({QStringLiteral("eject"), result == 0, double(clock.elapsed()) / 1000.0,
+                                  0, result == 0 ? QString() : s.text()});
         if (result == 0) {
             d.log(0, tr("Disc ejected"));
         } else if (ok) {

@@ -1,7 +1,9 @@
 #include "ui/Startup.h"
 
 #include "app/CommandLine.h"
+#include "app/EventLog.h"
 #include "app/ExitStatus.h"
+#include "app/RunReport.h"
 #include "app/StartupState.h"
 #include "burn/mynotifysystem.h"
 #include "engine/DiscEngine.h"
@@ -15,6 +17,8 @@
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QTranslator>
+
+#include <cstdio>
 
 QString applicationTitle()
 {
@@ -59,6 +63,26 @@ bool installTranslations(QCoreApplication &application, const QLocale &locale)
     return found;
 }
 
+// Writes the run's report; a report that cannot be written is logged (the
+// log is rewritten with the line) and makes a successful run end with 1.
+static int writeRunReport(qorvPellandra &window, const QString &path, int status)
+{
+    RunReport &report = runReport();
+    if (report.outcome.isEmpty() && !window.eventLines().isEmpty()) {
+        // The log's last word, without its time stamp ("12 Dec 2026 23:42:17: ").
+        const QString last = window.eventLines().constLast();
+        const qsizetype text = last.indexOf(QLatin1String(": "));
+        report.outcome = text < 0 ? last : last.mid(text + 2);
+    }
+    QString error;
+    if (report.write(path, status, error))
+        return status;
+    window.writeIntoLogView(eventlog::Error, error);
+    window.writeLogFile();
+    std::fprintf(stderr, "%s\n", error.toLocal8Bit().constData());
+    return status == exitstatus::Success ? int(exitstatus::BurnNotSucceeded) : status;
+}
+
 int runApplication(int &argc, char **argv)
 {
     detectEnvironment();
@@ -68,6 +92,7 @@ int runApplication(int &argc, char **argv)
     QCoreApplication::setApplicationVersion(QStringLiteral(PELLANDRA_VERSION));
     installTranslations(application, QLocale());
 
+    runReport().started = QDateTime::currentDateTimeUtc();
     DiscEngine_UpStartEx();
 
     const ParsedCommandLine parsed = parseCommandLine(QCoreApplication::arguments());
@@ -95,6 +120,9 @@ int runApplication(int &argc, char **argv)
                      &qorvPellandra::stopForSignal);
 
     const int loopResult = QApplication::exec();
+    int status = exitstatus::forRun(burnWasRequested, loopResult);
+    if (!parsed.requests.reportPath.isEmpty())
+        status = writeRunReport(*window, parsed.requests.reportPath, status);
 
     // Settings (saved as the window goes) and the log (written when it
     // closed) are on disk before the power-off starts.
@@ -103,5 +131,5 @@ int runApplication(int &argc, char **argv)
     notifySystem = nullptr;
     if (powerOff)
         platform::shutDown(isWinPE);
-    return exitstatus::forRun(burnWasRequested, loopResult);
+    return status;
 }

@@ -6,6 +6,7 @@
 #include "app/EventLog.h"
 #include "app/ExitStatus.h"
 #include "app/Operations.h"
+#include "app/RunReport.h"
 #include "app/Settings.h"
 #include "app/StartupState.h"
 #include "compilation/Compilation.h"
@@ -13,6 +14,13 @@
 #include "drives/cd_devices.h"
 #include "ui/MessageBox.h"
 #include "ui/wait_form.h"
+
+#include <QElapsedTimer>
+
+namespace {
+// How long the assembly of the running burn has taken.
+QElapsedTimer assemblyClock;
+} // namespace
 
 void qorvPellandra::clearUnattendedRequests()
 {
@@ -45,6 +53,7 @@ bool qorvPellandra::burnCanStart()
     }
     if (!refusal)
         return true;
+    runReport().outcome = refusal->brief;
     if (ui.checkBox_3->isChecked()) {
         writeIntoLogView(eventlog::Warning, refusal->brief);
         clearUnattendedRequests();
@@ -68,6 +77,25 @@ void qorvPellandra::on_pushButton_clicked()
     devices_->volumeLabel = ui.lineEdit->text();
     devices_->fileSystem = settings.filesystem == DISCENGINE_FS_UDF ? DISCENGINE_FS_UDF
                                                                     : DISCENGINE_FS_ISO9660_JOLIET;
+    // What the report says of the burn, as it starts.
+    RunReport &report = runReport();
+    const DriveRecord &target = devices_->devices.at(ui.comboBox->currentIndex());
+    report.burnStarted = true;
+    report.steps.clear();
+    report.recorderVendor = target.vendor;
+    report.recorderProduct = target.product;
+    report.recorderDevice = target.driveText.isEmpty() ? QString::fromLocal8Bit(target.deviceName)
+                                                       : target.driveText;
+    report.mediumType = target.discTypeName;
+    report.freeBytesBefore = target.freeSpace;
+    report.fileSystem = devices_->fileSystem == DISCENGINE_FS_UDF ? QStringLiteral("UDF")
+                                                                  : QStringLiteral("ISO9660 + Joliet");
+    report.label = devices_->volumeLabel;
+    const CompilationTotals totals = countTotals(fileTreeEntries);
+    report.files = totals.files;
+    report.folders = totals.folders;
+    report.bytes = totals.bytes;
+    assemblyClock.start();
     currentOperation = OperationAssemble;
     setTitles_waitForm(devices_->fileSystem == DISCENGINE_FS_UDF ? tr("Assembling UDF File Tree")
                                                  : tr("Assembling ISO9660JolietFileTree"),
@@ -81,6 +109,7 @@ void qorvPellandra::on_pushButton_clicked()
 
 void qorvPellandra::tellFailure()
 {
+    runReport().outcome = lastErrorText;
     if (devices_->cancelled) {
         writeIntoLogView(eventlog::Warning, lastErrorText);
         if (ui.checkBox_3->isChecked())
@@ -96,6 +125,8 @@ void qorvPellandra::tellFailure()
 
 void qorvPellandra::makeFileTree_fromItem_complette(bool ok)
 {
+    runReport().steps.append({QStringLiteral("assembly"), ok, double(assemblyClock.elapsed()) / 1000.0,
+                              0, ok ? QString() : lastErrorText});
     if (!ok) {
         closeWaitForm();
         currentOperation = OperationIdle;
@@ -120,6 +151,12 @@ void qorvPellandra::makeFileTree_fromItem_complette(bool ok)
     devices_->testMode = !commandLineRequests.burnRequested && ui.checkBox_2->isChecked()
         && ui.checkBox_2->isEnabled();
     devices_->verify = !devices_->testMode && ui.checkBox_4->isChecked();
+    RunReport &report = runReport();
+    report.erase = devices_->erase;
+    report.verify = devices_->verify;
+    report.eject = devices_->eject;
+    report.finalize = devices_->finalize;
+    report.testMode = devices_->testMode;
     currentOperation = OperationBurn;
     cdThread->startJob(cd_thread::BurnJob);
 }
@@ -143,6 +180,7 @@ void qorvPellandra::write_complette(bool ok)
         exitstatus::recordRequestedBurnSucceeded(leftOut > 0);
     const QString suffix = devices_->testMode ? tr(" (Test Mode)") : QString();
     writeIntoLogView(eventlog::Information, tr("Burning successfully completed") + suffix);
+    runReport().outcome = tr("Burning successfully completed") + suffix;
     if (leftOut > 0)
         writeIntoLogView(eventlog::Warning,
                          leftOut == 1 ? tr("1 file was left out; see above")

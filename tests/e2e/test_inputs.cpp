@@ -6,6 +6,9 @@
 
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 
 #include <csignal>
@@ -44,6 +47,8 @@ private slots:
     void signalCancelsASlowBurnAndExitsOne();
     void secondProgramFindsTheImageBusy();
     void imageRecorderKeepsEveryImage();
+    void reportTellsScriptsWhatHappened_data();
+    void reportTellsScriptsWhatHappened();
     void rewritingFromTheStartCutsTheOldTail_data();
     void rewritingFromTheStartCutsTheOldTail();
 
@@ -325,6 +330,83 @@ void TestInputs::rewritingFromTheStartCutsTheOldTail()
     QVERIFY(check.waitForFinished(60000));
     const QString report = QString::fromLocal8Bit(check.readAllStandardOutput());
     QVERIFY2(check.exitCode() == 0 && !report.contains(QStringLiteral("Warnings")), qPrintable(report));
+}
+
+void TestInputs::reportTellsScriptsWhatHappened_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // besides /ADD, /REPORT, /BURN and /QUIT
+    QTest::addColumn<QString>("extra");         // more fields of the recorder
+    QTest::addColumn<QString>("report");        // below the work folder
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("outcome");       // in the report's "outcome"
+    QTest::addColumn<QStringList>("steps");     // "name=succeeded|failed", in order; empty: no report
+    QTest::newRow("a verified burn")
+        << QStringList{"/FS=0", "/VERIFY"} << QString() << "r.json" << 0
+        << "Burning successfully completed"
+        << QStringList{"assembly=succeeded", "write=succeeded", "close=succeeded",
+                       "verify=succeeded", "eject=succeeded"};
+    QTest::newRow("a refused burn")
+        << QStringList{"/FS=0", "/VADIDU=5"} << QString() << "r.json" << 1
+        << "There is no recorder number \"5\"" << QStringList{};
+    QTest::newRow("a failed verify")
+        << QStringList{"/FS=1", "/VERIFY"}
+        << QStringLiteral(R"(,"fail":{"VerifyTree":"Verification failed: block 40 differs"})")
+        << "r.json" << 1 << "Verification failed: block 40 differs"
+        << QStringList{"assembly=succeeded", "write=succeeded", "close=succeeded", "verify=failed",
+                       "eject=succeeded"};
+    QTest::newRow("a report that cannot be written fails a good burn")
+        << QStringList{"/FS=0"} << QString() << "missing/folder/r.json" << 1 << QString()
+        << QStringList{};
+}
+
+void TestInputs::reportTellsScriptsWhatHappened()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, extra);
+    QFETCH(QString, report);
+    QFETCH(int, exitCode);
+    QFETCH(QString, outcome);
+    QFETCH(QStringList, steps);
+    const Outcome run = runOn(recorders(extra), QStringList{"/ADD=@tree/real", "/REPORT=@" + report}
+                                                    + arguments + QStringList{"/BURN", "/QUIT"});
+    QVERIFY2(run.exitCode == exitCode, qPrintable(run.log + run.errors));
+    if (outcome.isEmpty()) { // the report could not be written: the log says so
+        QVERIFY2(run.log.contains(QLatin1String("Cannot write the report")), qPrintable(run.log));
+        QVERIFY(!QFileInfo::exists(path(report)));
+        return;
+    }
+    // Readable by the tool scripts use, and with the documented fields.
+    QProcess tool;
+    tool.start(QStringLiteral("python3"), {"-m", "json.tool", path(report)});
+    QVERIFY(tool.waitForFinished(30000));
+    QCOMPARE(tool.exitCode(), 0);
+    const QJsonObject r = QJsonDocument::fromJson(contents(path(report))).object();
+    QCOMPARE(r.value("program").toString(), QStringLiteral("pellandra"));
+    QVERIFY(!r.value("version").toString().isEmpty());
+    QVERIFY(QDateTime::fromString(r.value("started").toString(), Qt::ISODateWithMs) <=
+            QDateTime::fromString(r.value("ended").toString(), Qt::ISODateWithMs));
+    QCOMPARE(r.value("exitStatus").toInt(), exitCode);
+    QVERIFY2(r.value("outcome").toString().contains(outcome), qPrintable(r.value("outcome").toString()));
+    QStringList seen;
+    for (const QJsonValue &step : r.value("steps").toArray())
+        seen.append(step["step"].toString() + "=" + step["outcome"].toString());
+    QCOMPARE(seen, steps);
+    if (steps.isEmpty()) {
+        QVERIFY(r.value("recorder").isNull());
+        return;
+    }
+    QCOMPARE(r.value("files").toInt(), 1);
+    QCOMPARE(r.value("folders").toInt(), 1);
+    QCOMPARE(r.value("bytes").toInt(), 6); // "inner\n"
+    QCOMPARE(r.value("recorder")["product"].toString(), QStringLiteral("Image"));
+    QCOMPARE(r.value("medium")["type"].toString(), QStringLiteral("BD-R"));
+    QVERIFY(r.value("medium")["freeBytesBefore"].toDouble() > 0);
+    QCOMPARE(r.value("options")["verify"].toBool(), arguments.contains("/VERIFY"));
+    QCOMPARE(r.value("fileSystem").toString(),
+             arguments.contains("/FS=1") ? QStringLiteral("UDF") : QStringLiteral("ISO9660 + Joliet"));
+    const QJsonObject write = r.value("steps").toArray().at(1).toObject();
+    QVERIFY(write["seconds"].toDouble() >= 0);
+    QVERIFY(write["averageKiBps"].toDouble() > 0);
 }
 
 QTEST_GUILESS_MAIN(TestInputs)
