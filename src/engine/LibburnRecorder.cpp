@@ -132,13 +132,7 @@ public:
         // follows chooses that type itself.
         takeLibraryMessages();
         burn::burn_disc_erase(drive(), 1);
-        waitWhileBusy();
-        burn::burn_drive_re_assess(drive(), 0);
-        if (burn::burn_drive_wrote_well(drive()))
-            return true;
-        error = failureReason(takeLibraryMessages(),
-                              QCoreApplication::translate("DiscEngine", "The medium cannot be erased"));
-        return false;
+        return finishDriveJob(QT_TRANSLATE_NOOP("DiscEngine", "The medium cannot be erased"), error);
     }
     bool writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                    QString &error) override
@@ -235,11 +229,18 @@ private:
         return std::memcmp(id, "CD001", 5) == 0 || std::memcmp(id, "BEA01", 5) == 0 ||
                std::memcmp(id, "NSR0", 4) == 0;
     }
-    void waitWhileBusy() const
+    // Waits for a blank or format libburn runs on its own thread; false
+    // with the drive's reason, or `failure`, when it did not go well.
+    bool finishDriveJob(const char *failure, QString &error) const
     {
         burn::burn_progress progress{};
         while (burn::burn_drive_get_status(drive(), &progress) != burn::BURN_DRIVE_IDLE)
             QThread::msleep(200);
+        burn::burn_drive_re_assess(drive(), 0);
+        if (burn::burn_drive_wrote_well(drive()))
+            return true;
+        error = failureReason(takeLibraryMessages(), QCoreApplication::translate("DiscEngine", failure));
+        return false;
     }
     // Erasing a medium that is written in place: an unformatted one is
     // formatted (nothing is on it); a formatted one loses the first MiB,
@@ -253,13 +254,8 @@ private:
         if (burn::burn_disc_get_formats(drive(), &status, &size, &blocks, &formats) == 1 &&
             status == BURN_FORMAT_IS_UNFORMATTED) {
             burn::burn_disc_format(drive(), 0, 0);
-            waitWhileBusy();
-            burn::burn_drive_re_assess(drive(), 0);
-            if (burn::burn_drive_wrote_well(drive()))
-                return true;
-            error = failureReason(takeLibraryMessages(),
-                                  QCoreApplication::translate("DiscEngine", "The medium could not be formatted"));
-            return false;
+            return finishDriveJob(QT_TRANSLATE_NOOP("DiscEngine", "The medium could not be formatted"),
+                                  error);
         }
         const bool zeroed = libburnWriteZeros(drive(), 1024 * 1024, error);
         burn::burn_drive_re_assess(drive(), 0);
