@@ -171,6 +171,9 @@ void qorvPellandra::createActions()
                                       "load.png", tr("Ctrl+L"), &W::loadTree);
     saveCollectionAction = makeAction(QStringLiteral("actionSaveCollection"), tr("Save collection"),
                                       "save.png", tr("Ctrl+S"), &W::saveTree);
+    saveReportAction = makeAction(QStringLiteral("actionSaveReport"), tr("Save burn report..."),
+                                  "save.png", {}, &W::saveRunReport);
+    saveReportAction->setEnabled(false);
 }
 
 void qorvPellandra::createMenusAndToolBar()
@@ -193,6 +196,11 @@ void qorvPellandra::createMenusAndToolBar()
     contextMenu->addAction(addFolderAction);
     contextMenu->addAction(renameFolderAction);
     contextMenu->addAction(deleteAction);
+
+    // The event view's own menu (right-click on the events) saves the
+    // report of the burn they tell, to keep with the archive.
+    ui.treeWidget->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui.treeWidget->addAction(saveReportAction);
 
     QToolBar *toolBar = ui.mainToolBar;
     toolBar->addAction(refreshAction);

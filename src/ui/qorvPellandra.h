@@ -73,6 +73,8 @@ public slots:
     void delItemFromFileTree();
     void loadTree();
     void saveTree();
+    // Saves the report of the last burn as JSON (the one /REPORT= writes).
+    void saveRunReport();
     void openContextMenuRequested(const QPoint &position);
 
     // Adding (the workers report back through the slots below).
@@ -189,6 +191,7 @@ private:
     QAction *createNewFolderAction = nullptr;
     QAction *loadCollectionAction = nullptr;
     QAction *saveCollectionAction = nullptr;
+    QAction *saveReportAction = nullptr; // enabled once a burn has ended
 
     // The root once the first completed scan has set it up; null before.
     QTreeWidgetItem *fileTreeRoot = nullptr;

@@ -12,10 +12,12 @@
 #include "compilation/Compilation.h"
 #include "ui/myTreeWidget.h"
 #include "drives/cd_devices.h"
+#include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/wait_form.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 
 namespace {
 // How long the assembly of the running burn has taken.
@@ -166,6 +168,7 @@ void qorvPellandra::write_complette(bool ok)
     cdThread->wait();
     closeWaitForm();
     currentOperation = OperationIdle;
+    saveReportAction->setEnabled(true);
     const bool ejected = devices_->eject;
     if (!ok) {
         clearUnattendedRequests();
@@ -194,4 +197,21 @@ void qorvPellandra::write_complette(bool ok)
         refreshDevices();
     MessageBox::information(this, tr("Congratulation"), tr("Burning successfully completed") + suffix);
     clearUnattendedRequests();
+}
+
+void qorvPellandra::saveRunReport()
+{
+    QString path = FileDialog::getSaveFileName(this, tr("Save Burn Report"), lastUsedDirectory,
+                                               tr("Burn reports (*.json)"));
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".json");
+    // The status the same burn would have ended an unattended run with.
+    const int status = lastBurnSucceeded ? exitstatus::Success : exitstatus::BurnNotSucceeded;
+    QString error;
+    if (runReport().write(path, status, error))
+        writeIntoLogView(eventlog::Information, tr("Burn report saved to %1").arg(path));
+    else
+        MessageBox::warning(this, tr("Warning"), error);
 }

@@ -13,6 +13,11 @@
 #include "support/Fixtures.h"
 #include "ui/MessageBox.h"
 
+#include "ui/FileDialog.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -73,6 +78,7 @@ private slots:
     void udfAssemblyRefusals();
     void refusals();
     void closingWhileBurningStopsTheJob();
+    void aBurnReportCanBeSavedFromTheWindow();
 
 private:
     void add(const QString &path);
@@ -480,6 +486,36 @@ void TestBurn::closingWhileBurningStopsTheJob()
     window = nullptr;
     QVERIFY(clock.elapsed() < 3000);
     currentOperation = OperationIdle;
+}
+
+// After a burn the window saves the same report an unattended run writes.
+void TestBurn::aBurnReportCanBeSavedFromTheWindow()
+{
+    QAction *save = window->findChild<QAction *>(QStringLiteral("actionSaveReport"));
+    QVERIFY(save);
+    // Offered by the event view's menu, usable once a burn has ended.
+    QVERIFY(window->form().treeWidget->actions().contains(save));
+    QCOMPARE(window->form().treeWidget->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(!save->isEnabled());
+    window->form().checkBox_4->setChecked(true);
+    burnOn(QStringLiteral("VerifyFails"));
+    QVERIFY(save->isEnabled());
+    const QString path = dir.filePath(QStringLiteral("reports/failed"));
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    FileDialog::setNextAnswer({path});
+    save->trigger();
+    QFile file(path + QStringLiteral(".json"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QJsonObject report = QJsonDocument::fromJson(file.readAll()).object();
+    QCOMPARE(report.value("exitStatus").toInt(), 1);
+    QCOMPARE(report.value("recorder").toObject().value("product").toString(), QStringLiteral("VerifyFails"));
+    QCOMPARE(report.value("outcome").toString(), QStringLiteral("Miscompare"));
+    QStringList steps;
+    for (const QJsonValue &step : report.value("steps").toArray())
+        steps << step["step"].toString() + "=" + step["outcome"].toString();
+    QVERIFY2(steps.contains("write=succeeded") && steps.contains("verify=failed"),
+             qPrintable(steps.join(' ')));
+    QVERIFY(newLines().contains(QStringLiteral("Burn report saved to ") + path + QStringLiteral(".json")));
 }
 
 QTEST_MAIN(TestBurn)
