@@ -85,12 +85,14 @@ private:
 
     QString tr(const char *text) const { return cd_devices::tr(text); }
 
-    // Adds a step that ran to the run's report (read once the job is over).
-    void report(const char *step, const QElapsedTimer &clock, bool succeeded, qint64 bytes = 0)
+    // Adds a step that ran to the run's report (read once the job is over);
+    // a failed step's reason is the job's error unless another is given.
+    void report(const char *step, const QElapsedTimer &clock, bool succeeded, qint64 bytes = 0,
+                const QString &reason = {})
     {
         runReport().steps.append({QString::fromLatin1(step), succeeded,
                                   double(clock.elapsed()) / 1000.0, bytes,
-                                  succeeded ? QString() : lastErrorText});
+                                  succeeded ? QString() : reason.isEmpty() ? lastErrorText : reason});
     }
     qint64 imageBytes() const
     {
@@ -293,8 +295,7 @@ private:
         clock.start();
         const int result = DiscEngine_CdvdVadiduGrabber_Eject(d.deviceHandle, s.message,
                                                               sizeof s.message, &s.status, s.sense);
-        runReport().steps.append({QStringLiteral("eject"), result == 0, double(clock.elapsed()) / 1000.0,
-                                  0, result == 0 ? QString() : s.text()});
+        report("eject", clock, result == 0, 0, s.text());
         if (result == 0) {
             d.log(0, tr("Disc ejected"));
         } else if (ok) {

@@ -50,14 +50,6 @@ namespace {
 
 bool isCdProfile(int profile) { return profile >= 0x08 && profile <= 0x0A; }
 
-int profileOf(burn::burn_drive *drive)
-{
-    int profile = 0;
-    char name[80] = {};
-    burn::burn_disc_get_profile(drive, &profile, name);
-    return profile;
-}
-
 // One data track from `source` in a session of its own. The write type is
 // the one the medium offers (a fast-blanked DVD-RW only takes DAO, which
 // closes the disc); `leaveOpen` keeps the disc open for another session
@@ -72,7 +64,7 @@ bool prepareWrite(WriteObjects &w, burn::burn_drive *drive, burn::burn_source *s
     w.track = burn::burn_track_create();
     // Linux reads ahead beyond a CD track's end; 300 KiB of padding keep
     // that read-ahead off the unreadable run-out sectors.
-    const bool cd = isCdProfile(profileOf(drive));
+    const bool cd = isCdProfile(libburnProfile(drive));
     burn::burn_track_define_data(w.track, 0, cd ? 300 * 1024 : 0, 1, BURN_MODE1);
     if (burn::burn_track_set_source(w.track, w.source) != burn::BURN_SOURCE_OK) {
         error = tr("The image could not be handed to the recorder");
@@ -123,6 +115,26 @@ bool waitForWrite(burn::burn_drive *drive, ImageTree &tree, const std::atomic<bo
 
 } // namespace
 
+int libburnProfile(burn::burn_drive *drive)
+{
+    int profile = 0;
+    char name[80] = {};
+    burn::burn_disc_get_profile(drive, &profile, name);
+    return profile;
+}
+
+bool finishLibburnJob(burn::burn_drive *drive, const char *failure, QString &error)
+{
+    burn::burn_progress progress{};
+    while (burn::burn_drive_get_status(drive, &progress) != burn::BURN_DRIVE_IDLE)
+        QThread::msleep(100);
+    burn::burn_drive_re_assess(drive, 0);
+    if (burn::burn_drive_wrote_well(drive))
+        return true;
+    error = failureReason(takeLibraryMessages(), tr(failure));
+    return false;
+}
+
 bool libburnWriteTree(burn::burn_drive *drive, ImageTree &tree, bool testWrite, bool leaveOpen,
                       qint64 startByte, const std::atomic<bool> &cancel, QString &error)
 {
@@ -169,18 +181,13 @@ bool libburnWriteZeros(burn::burn_drive *drive, qint64 bytes, QString &error)
         error = tr("The recorder could not write the image");
         return false;
     }
-    const bool prepared = prepareWrite(w, drive, source, false, false, 0, error);
-    if (prepared) {
-        takeLibraryMessages();
-        burn::burn_disc_write(w.options, w.disc);
-        burn::burn_progress progress{};
-        while (burn::burn_drive_get_status(drive, &progress) != burn::BURN_DRIVE_IDLE)
-            QThread::msleep(100);
-    }
-    const bool wroteWell = prepared && burn::burn_drive_wrote_well(drive);
-    if (prepared && !wroteWell)
-        error = failureReason(takeLibraryMessages(), tr("The recorder could not write the image"));
-    return wroteWell; // the source closes /dev/zero when it is freed
+    // The source closes /dev/zero when it is freed.
+    if (!prepareWrite(w, drive, source, false, false, 0, error))
+        return false;
+    takeLibraryMessages();
+    burn::burn_disc_write(w.options, w.disc);
+    return finishLibburnJob(drive, QT_TRANSLATE_NOOP("DiscEngine", "The recorder could not write the image"),
+                            error);
 }
 
 bool libburnVerifyTree(burn::burn_drive *drive, ImageTree &tree, quint32 startAddress,

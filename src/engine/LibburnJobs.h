@@ -11,6 +11,14 @@ namespace engine {
 
 class ImageTree;
 
+// The MMC profile of the disc in the drive (0x1A DVD+RW, 0x43 BD-RE, …);
+// 0 when there is none.
+int libburnProfile(burn::burn_drive *drive);
+
+// Waits for a write, blank or format libburn runs on its own thread; false
+// with the drive's reason, or `failure` (translated), when it did not go well.
+bool finishLibburnJob(burn::burn_drive *drive, const char *failure, QString &error);
+
 // Writes the tree's image as one track through libburn in a session that is
 // closed at write time, with the write type the medium offers, at
 // `startByte` on drives that take one (stdio: image files). `leaveOpen`

@@ -53,10 +53,7 @@ public:
     int discType() override
     {
         const burn::burn_disc_status status = burn::burn_disc_get_status(drive());
-        int profile = 0;
-        char name[80] = {};
-        burn::burn_disc_get_profile(drive(), &profile, name);
-        return discTypeOfProfile(status == burn::BURN_DISC_EMPTY, profile);
+        return discTypeOfProfile(status == burn::BURN_DISC_EMPTY, libburnProfile(drive()));
     }
 
     std::optional<quint64> freeSpace() override
@@ -132,7 +129,8 @@ public:
         // follows chooses that type itself.
         takeLibraryMessages();
         burn::burn_disc_erase(drive(), 1);
-        return finishDriveJob(QT_TRANSLATE_NOOP("DiscEngine", "The medium cannot be erased"), error);
+        return finishLibburnJob(drive(), QT_TRANSLATE_NOOP("DiscEngine", "The medium cannot be erased"),
+                                error);
     }
     bool writeTree(ImageTree &tree, bool testWrite, const std::atomic<bool> &cancel,
                    QString &error) override
@@ -202,17 +200,10 @@ public:
 private:
     burn::burn_drive *drive() const { return m_info->drive; }
 
-    int profile() const
-    {
-        int code = 0;
-        char name[80] = {};
-        burn::burn_disc_get_profile(drive(), &code, name);
-        return code;
-    }
     // DVD-RAM, restricted-overwrite DVD-RW, DVD+RW, BD-RE: written in place.
     bool overwritable() const
     {
-        const int p = profile();
+        const int p = libburnProfile(drive());
         return p == 0x12 || p == 0x13 || p == 0x1A || p == 0x43;
     }
     // An ISO 9660 or UDF volume starts the disc (its descriptors at sector 16).
@@ -224,23 +215,9 @@ private:
         off_t got = 0;
         if (burn::burn_read_data(drive(), 16 * 2048, sector, 2048, &got, 2 | 4) <= 0 || got != 2048)
             return false;
-        takeLibraryMessages(); // a read of an empty disc may complain
         const char *id = sector + 1;
         return std::memcmp(id, "CD001", 5) == 0 || std::memcmp(id, "BEA01", 5) == 0 ||
                std::memcmp(id, "NSR0", 4) == 0;
-    }
-    // Waits for a blank or format libburn runs on its own thread; false
-    // with the drive's reason, or `failure`, when it did not go well.
-    bool finishDriveJob(const char *failure, QString &error) const
-    {
-        burn::burn_progress progress{};
-        while (burn::burn_drive_get_status(drive(), &progress) != burn::BURN_DRIVE_IDLE)
-            QThread::msleep(200);
-        burn::burn_drive_re_assess(drive(), 0);
-        if (burn::burn_drive_wrote_well(drive()))
-            return true;
-        error = failureReason(takeLibraryMessages(), QCoreApplication::translate("DiscEngine", failure));
-        return false;
     }
     // Erasing a medium that is written in place: an unformatted one is
     // formatted (nothing is on it); a formatted one loses the first MiB,
@@ -254,12 +231,11 @@ private:
         if (burn::burn_disc_get_formats(drive(), &status, &size, &blocks, &formats) == 1 &&
             status == BURN_FORMAT_IS_UNFORMATTED) {
             burn::burn_disc_format(drive(), 0, 0);
-            return finishDriveJob(QT_TRANSLATE_NOOP("DiscEngine", "The medium could not be formatted"),
-                                  error);
+            return finishLibburnJob(drive(),
+                                    QT_TRANSLATE_NOOP("DiscEngine", "The medium could not be formatted"),
+                                    error);
         }
-        const bool zeroed = libburnWriteZeros(drive(), 1024 * 1024, error);
-        burn::burn_drive_re_assess(drive(), 0);
-        return zeroed;
+        return libburnWriteZeros(drive(), 1024 * 1024, error);
     }
 
     quint32 estimate(int requested, quint32 maximum, int readFlag) const
