@@ -149,7 +149,7 @@ bool Drive::incrementalOffered() const
     }
 }
 
-CommandResult Drive::execute(const uint8_t *cdb, int cdbLength, uint8_t *data, uint32_t length)
+CommandResult Drive::execute(const uint8_t *cdb, uint8_t *data, uint32_t length)
 {
     CommandResult r;
     Sense ready;
@@ -206,7 +206,7 @@ CommandResult Drive::execute(const uint8_t *cdb, int cdbLength, uint8_t *data, u
         case 0x5B: r = close(cdb); break;
         case 0xA1: r = blank(cdb); break;
         case 0x04: r = format(data, length); break;
-        case 0x53: r = reserveTrack(cdb); break;
+        case 0x53: r = reserveTrack(); break;
         case 0x54: // SEND OPC INFORMATION
             if (m_spec.faults.powerCalibration)
                 r.sense = {3, 0x73, 0x03};
@@ -217,7 +217,6 @@ CommandResult Drive::execute(const uint8_t *cdb, int cdbLength, uint8_t *data, u
         default: r.sense = kInvalidOpcode;
         }
     }
-    (void)cdbLength;
     if (!r.sense.ok())
         m_lastSense = r.sense;
     return r;

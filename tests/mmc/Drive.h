@@ -31,7 +31,7 @@ public:
     const DriveSpec &spec() const { return m_spec; }
     // Loads the disc's state as the last process left it.
     void opened();
-    CommandResult execute(const uint8_t *cdb, int cdbLength, uint8_t *data, uint32_t length);
+    CommandResult execute(const uint8_t *cdb, uint8_t *data, uint32_t length);
     // What ioctl(CDROM_DRIVE_STATUS) answers: tray open, no disc or disc ready.
     int driveStatus() const;
 
@@ -58,7 +58,7 @@ private:
     CommandResult close(const uint8_t *cdb);
     CommandResult blank(const uint8_t *cdb);
     CommandResult format(const uint8_t *data, uint32_t length);
-    CommandResult reserveTrack(const uint8_t *cdb);
+    CommandResult reserveTrack();
 
     // Present, ready and usable: the sense otherwise.
     bool mediumReady(Sense &sense) const;
@@ -91,7 +91,6 @@ private:
     // A test write moves only this position; the disc keeps its content.
     int64_t m_simulatedNext = -1;
     bool m_calibrated = false;
-    int64_t m_reservedSize = 0;
 };
 
 } // namespace mmc

@@ -199,7 +199,6 @@ CommandResult Drive::synchronizeCache()
     const bool atOnce = isCd(k) || k == MediumKind::DvdR || k == MediumKind::DvdRwSequential;
     if (m_writeType == 2 && atOnce && m_medium.trackOpen()) {
         closeSession(!isCd(k) || m_multiSession == 0);
-        m_reservedSize = 0;
         save();
     }
     return r;
@@ -298,16 +297,13 @@ CommandResult Drive::format(const uint8_t *data, uint32_t length)
     return r;
 }
 
-CommandResult Drive::reserveTrack(const uint8_t *cdb)
+CommandResult Drive::reserveTrack()
 {
+    // The size reserved needs no keeping: the writes that follow lay the
+    // track out, and SYNCHRONIZE CACHE closes it.
     CommandResult r;
-    if (!sequential() || !m_medium.blank() || isCd(m_medium.kind)) {
-        if (!sequential() || m_medium.finalized) {
-            r.sense = kInvalidField;
-            return r;
-        }
-    }
-    m_reservedSize = get32(cdb + 5);
+    if (!sequential() || m_medium.finalized)
+        r.sense = kInvalidField;
     return r;
 }
 

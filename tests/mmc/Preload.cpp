@@ -211,7 +211,7 @@ int sgIo(mmc::Drive &d, sg_io_hdr_t *h)
     mmc::CommandResult result;
     {
         std::lock_guard<std::recursive_mutex> guard(state().lock);
-        result = d.execute(cdb, h->cmd_len, static_cast<uint8_t *>(h->dxferp), h->dxfer_len);
+        result = d.execute(cdb, static_cast<uint8_t *>(h->dxferp), h->dxfer_len);
     }
     h->host_status = 0;
     h->msg_status = 0;
@@ -265,7 +265,9 @@ int driveIoctl(mmc::Drive &d, unsigned long request, void *argument)
     }
 }
 
-int openCommon(const char *path, int flags, mode_t mode, const char *realName)
+// An open of an emulated drive or of the CD-ROM list; anything else goes to
+// `next`, the open the program would have called.
+int openCommon(const char *path, int flags, mode_t mode, OpenFn next)
 {
     if (path && std::strcmp(path, kCdromInfo) == 0) {
         const int fd = cdromInfoFd();
@@ -274,16 +276,7 @@ int openCommon(const char *path, int flags, mode_t mode, const char *realName)
     } else if (mmc::Drive *d = driveAt(path)) {
         return openDrive(*d, flags);
     }
-    static std::map<std::string, OpenFn> reals;
-    OpenFn fn;
-    {
-        std::lock_guard<std::recursive_mutex> guard(state().lock);
-        auto &slot = reals[realName];
-        if (!slot)
-            slot = real<OpenFn>(realName);
-        fn = slot;
-    }
-    return fn(path, flags, mode);
+    return next(path, flags, mode);
 }
 
 mode_t modeOf(int flags, va_list args)
@@ -291,14 +284,13 @@ mode_t modeOf(int flags, va_list args)
     return (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? mode_t(va_arg(args, int)) : 0;
 }
 
-int statCommon(const char *path, struct stat *info, bool &handled)
+// Fills `info` as for a block device when `path` is an emulated drive.
+bool statOfDrive(const char *path, struct stat *info)
 {
-    handled = false;
-    if (mmc::Drive *d = driveAt(path)) {
-        handled = true;
+    mmc::Drive *d = driveAt(path);
+    if (d)
         fakeStat(*d, info);
-    }
-    return 0;
+    return d != nullptr;
 }
 
 } // namespace
@@ -311,7 +303,8 @@ int open(const char *path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = modeOf(flags, args);
     va_end(args);
-    return openCommon(path, flags, mode, "open");
+    static const OpenFn next = real<OpenFn>("open");
+    return openCommon(path, flags, mode, next);
 }
 
 int open64(const char *path, int flags, ...)
@@ -320,11 +313,20 @@ int open64(const char *path, int flags, ...)
     va_start(args, flags);
     const mode_t mode = modeOf(flags, args);
     va_end(args);
-    return openCommon(path, flags, mode, "open64");
+    static const OpenFn next = real<OpenFn>("open64");
+    return openCommon(path, flags, mode, next);
 }
 
-int __open_2(const char *path, int flags) { return openCommon(path, flags, 0, "open"); }
-int __open64_2(const char *path, int flags) { return openCommon(path, flags, 0, "open64"); }
+int __open_2(const char *path, int flags)
+{
+    static const OpenFn next = real<OpenFn>("open");
+    return openCommon(path, flags, 0, next);
+}
+int __open64_2(const char *path, int flags)
+{
+    static const OpenFn next = real<OpenFn>("open64");
+    return openCommon(path, flags, 0, next);
+}
 
 int close(int fd)
 {
@@ -373,10 +375,8 @@ FILE *fopen64(const char *path, const char *mode)
 #define MMC_STAT_WRAPPER(name, type)                                                              \
     int name(const char *path, struct type *info)                                                 \
     {                                                                                             \
-        bool handled = false;                                                                     \
-        const int result = statCommon(path, reinterpret_cast<struct stat *>(info), handled);      \
-        if (handled)                                                                              \
-            return result;                                                                        \
+        if (statOfDrive(path, reinterpret_cast<struct stat *>(info)))                             \
+            return 0;                                                                             \
         static const StatFn fn = real<StatFn>(#name);                                             \
         return fn(path, reinterpret_cast<struct stat *>(info));                                   \
     }
@@ -388,10 +388,8 @@ MMC_STAT_WRAPPER(lstat64, stat64)
 #define MMC_XSTAT_WRAPPER(name)                                                                   \
     int name(int version, const char *path, struct stat *info)                                    \
     {                                                                                             \
-        bool handled = false;                                                                     \
-        const int result = statCommon(path, info, handled);                                       \
-        if (handled)                                                                              \
-            return result;                                                                        \
+        if (statOfDrive(path, info))                                                              \
+            return 0;                                                                             \
         static const XstatFn fn = real<XstatFn>(#name);                                           \
         return fn(version, path, info);                                                           \
     }

@@ -54,7 +54,7 @@ void TestMmcModel::sequentialWritesOnlyAtTheNextWritableAddress()
     drive.opened();
     std::vector<uint8_t> data(16 * 2048, 0x5A);
     auto send = [&](const Cdb &cdb) {
-        return drive.execute(cdb.bytes.data(), int(cdb.bytes.size()), data.data(), uint32_t(data.size()))
+        return drive.execute(cdb.bytes.data(), data.data(), uint32_t(data.size()))
             .sense;
     };
     auto refusedAsInvalidAddress = [](const mmc::Sense &s) {
@@ -68,7 +68,7 @@ void TestMmcModel::sequentialWritesOnlyAtTheNextWritableAddress()
         // REQUEST SENSE tells the same reason afterwards, once.
         std::vector<uint8_t> sense(18, 0);
         const uint8_t request[6] = {0x03, 0, 0, 0, 18, 0};
-        drive.execute(request, 6, sense.data(), 18);
+        drive.execute(request, sense.data(), 18);
         QCOMPARE(int(sense[2]), 5);
         QCOMPARE(int(sense[12]), 0x21);
         QCOMPARE(int(sense[13]), 0x02);
@@ -83,7 +83,7 @@ void TestMmcModel::sequentialWritesOnlyAtTheNextWritableAddress()
     // What was accepted is on the medium.
     std::vector<uint8_t> back(16 * 2048, 0);
     const uint8_t read[10] = {0x28, 0, 0, 0, 0, 16, 0, 0, 16, 0};
-    QVERIFY(drive.execute(read, 10, back.data(), uint32_t(back.size())).sense.ok());
+    QVERIFY(drive.execute(read, back.data(), uint32_t(back.size())).sense.ok());
     QCOMPARE(back, data);
 }
 
