@@ -34,8 +34,9 @@ const std::vector<Entry> &exitStatuses()
 {
     static const std::vector<Entry> list = {
         {"0", "An interactive run, or a /BURN run whose burn succeeded."},
-        {"1", "A requested burn was refused, failed, was cancelled or did not happen, or a burn "
-              "was stopped by SIGINT, SIGTERM or SIGHUP."},
+        {"1", "A requested burn was refused, failed, was cancelled or did not happen, a burn "
+              "was stopped by SIGINT, SIGTERM or SIGHUP, or the /REPORT= file could not be "
+              "written."},
         {"2", "/ADD or /ADDFOLDER was combined with /FILE."},
         {"3", "A /BURN run wrote the disc, but sources it was asked for were left out; the log "
               "names each one."},

@@ -137,10 +137,7 @@ public:
     {
         // libburn would write such a disc from sector 0 over what it holds.
         if (overwritable() && holdsVolume()) {
-            error = QCoreApplication::translate(
-                        "DiscEngine", "This %1 already holds data, and a new session behind it "
-                                      "would not be seen: choose Erase Media to overwrite it")
-                        .arg(QCoreApplication::translate("media", DiscEngine_DiscTypeName(discType())));
+            error = holdsDataText(discType());
             return false;
         }
         return libburnWriteTree(drive(), tree, testWrite, !lastSession, 0, cancel, error);

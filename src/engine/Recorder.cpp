@@ -91,6 +91,14 @@ std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool probe, QString
     return recorder;
 }
 
+QString holdsDataText(int discType)
+{
+    return QCoreApplication::translate("DiscEngine", "This %1 already holds data, and a new session "
+                                                     "behind it would not be seen: choose Erase "
+                                                     "Media to overwrite it")
+        .arg(QCoreApplication::translate("media", DiscEngine_DiscTypeName(discType)));
+}
+
 std::optional<QString> driveTextOf(const RecorderId &id)
 {
     if (id.kind == RecorderId::Kind::Real) {

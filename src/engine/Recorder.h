@@ -79,6 +79,9 @@ std::optional<RecorderId> recorderAt(unsigned char port, unsigned char bus, unsi
 // Opens a recorder; `probe` opens it only to read facts. On failure the
 // result is null and `error` says why.
 std::unique_ptr<Recorder> openRecorder(const RecorderId &id, bool probe, QString &error);
+// Why a burn without Erase is refused on an overwritable disc of `discType`
+// that holds data: the new session would not be seen, or would overwrite it.
+QString holdsDataText(int discType);
 // The drive text of a recorder that exists, without opening it: callers ask
 // while they hold the recorder open, and a real drive cannot be opened twice.
 std::optional<QString> driveTextOf(const RecorderId &id);

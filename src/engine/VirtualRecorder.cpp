@@ -262,9 +262,7 @@ bool VirtualRecorder::refusesMedium(const ImageTree &tree, QString &error)
         return false;
     }
     if (DiscEngine_DiscTypeIsOverwritable(type) && tree.startAddress() > 0) {
-        error = tr("This %1 already holds data, and a new session behind it would not be seen: "
-                   "choose Erase Media to overwrite it")
-                    .arg(QCoreApplication::translate("media", DiscEngine_DiscTypeName(type)));
+        error = holdsDataText(type);
         return false;
     }
     return true;
