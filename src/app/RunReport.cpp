@@ -12,6 +12,42 @@ RunReport &runReport()
     return report;
 }
 
+QString VerifyFailure::problemName() const
+{
+    switch (problem) {
+    case Unreadable:
+        return QStringLiteral("unreadable");
+    case ChecksumDisagrees:
+        return QStringLiteral("checksum");
+    case Differs:
+        break;
+    }
+    return QStringLiteral("differs");
+}
+
+QString VerifyFailure::describe() const
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("main", text); };
+    if (path.isEmpty()) // where the disc's layout could not be read
+        return problem == Unreadable ? tr("Sector %1 cannot be read back").arg(sector)
+                                     : tr("Sector %1 differs from the image").arg(sector);
+    if (byteOffset < 0) // not a file: a folder record, a descriptor
+        return problem == Unreadable ? tr("Cannot be read back: %1 (sector %2)").arg(path).arg(sector)
+                                     : tr("Differs from the image: %1 (sector %2)").arg(path).arg(sector);
+    switch (problem) {
+    case Unreadable:
+        return tr("Cannot be read back: %1 (byte %2, sector %3)").arg(path).arg(byteOffset).arg(sector);
+    case ChecksumDisagrees:
+        return tr("Does not match the checksum list on the disc: %1").arg(path);
+    case Differs:
+        break;
+    }
+    return tr("Differs from its source: %1 (first difference at byte %2, sector %3)")
+        .arg(path)
+        .arg(byteOffset)
+        .arg(sector);
+}
+
 QByteArray RunReport::toJson(int exitStatus, const QDateTime &ended) const
 {
     QJsonObject root;
@@ -54,6 +90,16 @@ QByteArray RunReport::toJson(int exitStatus, const QDateTime &ended) const
         stepList.append(step);
     }
     root[QStringLiteral("steps")] = stepList;
+    QJsonArray failures;
+    for (const VerifyFailure &f : verifyFailures) {
+        QJsonObject failure{{QStringLiteral("path"), f.path},
+                            {QStringLiteral("problem"), f.problemName()},
+                            {QStringLiteral("sector"), double(f.sector)}};
+        if (f.byteOffset >= 0)
+            failure[QStringLiteral("byteOffset")] = double(f.byteOffset);
+        failures.append(failure);
+    }
+    root[QStringLiteral("verifyFailures")] = failures;
     root[QStringLiteral("outcome")] = outcome;
     root[QStringLiteral("exitStatus")] = exitStatus;
     return QJsonDocument(root).toJson(QJsonDocument::Indented);

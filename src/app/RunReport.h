@@ -18,6 +18,18 @@ struct StepReport {
     QString detail;      // the reason of a failure
 };
 
+// A file (or a structure of the disc) that verification found wrong.
+struct VerifyFailure {
+    enum Problem { Differs, Unreadable, ChecksumDisagrees };
+    QString path;        // "/folder/file" on the disc, or what the sector holds
+    Problem problem = Differs;
+    qint64 sector = 0;   // the first bad sector
+    qint64 byteOffset = -1; // a file's first bad byte, -1 when not a file
+    // One line for the log: what is wrong with which file, and where.
+    QString describe() const;
+    QString problemName() const; // "differs", "unreadable", "checksum"
+};
+
 struct RunReport {
     QDateTime started = QDateTime::currentDateTimeUtc();
     bool burnStarted = false;
@@ -29,6 +41,7 @@ struct RunReport {
     bool erase = false, verify = false, eject = false, finalize = false, testMode = false;
     qint64 files = 0, folders = 0, bytes = 0;
     QList<StepReport> steps;
+    QList<VerifyFailure> verifyFailures;
     QString outcome;     // the run's last word, as the log says it
 
     QByteArray toJson(int exitStatus, const QDateTime &ended) const;

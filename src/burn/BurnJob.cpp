@@ -6,6 +6,7 @@
 #include "app/RunReport.h"
 #include "burn/EngineCallback.h"
 #include "burn/mynotifysystem.h"
+#include "compilation/SizeText.h"
 
 #include <QElapsedTimer>
 #include <QThread>
@@ -274,14 +275,50 @@ private:
         int verified = 0;
         QElapsedTimer clock;
         clock.start();
+        const int result = DiscEngine_CdvdVadiduGrabber_VerifyTree(
+            d.deviceHandle, s.message, sizeof s.message, &s.status, s.sense, d.isoTree,
+            d.current.startAddress, &verified, 100);
+        // The detail comes before the outcome line, which stays the run's
+        // last word on the verification.
+        if (!d.stopRequested)
+            tellVerification(result == 0);
         report("verify", clock,
-               outcome(DiscEngine_CdvdVadiduGrabber_VerifyTree(d.deviceHandle, s.message,
-                                                               sizeof s.message, &s.status, s.sense,
-                                                               d.isoTree, d.current.startAddress,
-                                                               &verified, 100),
-                       QT_TR_NOOP("Verifying failure"),
+               outcome(result, QT_TR_NOOP("Verifying failure"),
                        QT_TR_NOOP("Verifying successfully completed")),
                imageBytes());
+    }
+
+    // What the verification compared, or every file it found wrong: the
+    // log names the first hundred, the run's report all of them.
+    void tellVerification(bool verified)
+    {
+        constexpr int kLogged = 100;
+        std::int64_t files = 0, bytes = 0;
+        const int count = DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(d.isoTree, &files, &bytes);
+        if (verified) {
+            d.log(0, cd_devices::tr("Compared %n file(s) and %1 with the sources", nullptr, int(files))
+                         .arg(formatSizeText(bytes)));
+            return;
+        }
+        for (int i = 0; i < count; ++i) {
+            VerifyFailure failure;
+            char what[DISCENGINE_MESSAGE_SIZE] = {};
+            int kind = 0;
+            std::int64_t sector = 0, byteOffset = -1;
+            DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(d.isoTree, i, what, sizeof what, &kind,
+                                                              &sector, &byteOffset);
+            failure.sector = sector;
+            failure.byteOffset = byteOffset;
+            failure.path = QString::fromUtf8(what);
+            failure.problem = kind == DISCENGINE_VERIFY_UNREADABLE ? VerifyFailure::Unreadable
+                : kind == DISCENGINE_VERIFY_CHECKSUM               ? VerifyFailure::ChecksumDisagrees
+                                                                   : VerifyFailure::Differs;
+            runReport().verifyFailures.append(failure);
+            if (i < kLogged)
+                d.log(2, failure.describe());
+        }
+        if (count > kLogged)
+            d.log(2, cd_devices::tr("%n more file(s) failed verification", nullptr, count - kLogged));
     }
 
     // Runs whatever ok is, unless the job was cancelled.

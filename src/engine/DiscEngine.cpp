@@ -364,6 +364,38 @@ int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *messa
     return outcome;
 }
 
+int DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(DiscEngineHandle tree, std::int64_t *files,
+                                                     std::int64_t *bytes)
+{
+    const engine::ImageTree *image = imageOf(tree);
+    if (!image)
+        return -1;
+    const engine::ImageTree::Verification &verification = image->lastVerification();
+    if (files)
+        *files = verification.files;
+    if (bytes)
+        *bytes = verification.bytes;
+    return int(verification.findings.size());
+}
+
+int DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(DiscEngineHandle tree, int index, char *what,
+                                                      int whatSize, int *kind, std::int64_t *sector,
+                                                      std::int64_t *byteOffset)
+{
+    const engine::ImageTree *image = imageOf(tree);
+    if (!image || index < 0 || index >= image->lastVerification().findings.size())
+        return -1;
+    const engine::ImageTree::Finding &finding = image->lastVerification().findings.at(index);
+    engine::writeMessage(what, whatSize, finding.what);
+    if (kind)
+        *kind = int(finding.kind);
+    if (sector)
+        *sector = finding.sector;
+    if (byteOffset)
+        *byteOffset = finding.byteOffset;
+    return 0;
+}
+
 int DiscEngine_CdvdVadiduGrabber_Eject(DiscEngineHandle device, char *message, int messageSize,
                                        int *, unsigned char *)
 {

@@ -275,6 +275,27 @@ int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *messa
                                             DiscEngineHandle tree, std::uint32_t startAddress,
                                             int *result, int reserved);
 
+// What the last verification of `tree` compared and found: *files and
+// *bytes (either may be null) receive how many files and image bytes it
+// compared; the result is the number of findings, -1 for a null tree. A
+// verification runs to the end of the image, so every file that differs
+// or cannot be read is a finding, in the order of the disc.
+int DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(DiscEngineHandle tree, std::int64_t *files,
+                                                     std::int64_t *bytes);
+
+// Finding `index` (from 0) of the last verification of `tree`: `what`
+// receives the file's path on the disc ("/folder/file", UTF-8), or the
+// structure's description where no file is touched; *kind is
+// DISCENGINE_VERIFY_DIFFERS, DISCENGINE_VERIFY_UNREADABLE or
+// DISCENGINE_VERIFY_CHECKSUM (the disc's checksum list disagrees with the
+// file read back); *sector the first bad sector; *byteOffset the file's
+// first bad byte, -1 for a structure. The pointers may be null. 0, or -1
+// when there is no such finding.
+int DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(DiscEngineHandle tree, int index, char *what,
+                                                      int whatSize, int *kind, std::int64_t *sector,
+                                                      std::int64_t *byteOffset);
+enum { DISCENGINE_VERIFY_DIFFERS = 0, DISCENGINE_VERIFY_UNREADABLE = 1, DISCENGINE_VERIFY_CHECKSUM = 2 };
+
 // Opens the tray, or for a virtual recorder takes the medium out for the
 // rest of the process (it then reports DISCENGINE_DISC_NONE). A real
 // recorder is released by its eject: later jobs on the handle fail.

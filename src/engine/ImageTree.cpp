@@ -57,47 +57,106 @@ bool ImageTree::pump(const Pull &pull, const Sink &sink, QString &error) const
     return true;
 }
 
-bool ImageTree::compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error)
+namespace {
+
+QString tr(const char *text)
 {
-    QString mismatch;
-    QByteArray written(kStreamPiece, Qt::Uninitialized);
-    const bool same = stream(
-        [&](const char *data, qint64 done, qint64 length) {
-            if (cancel)
-                return false;
-            const qint64 got = read(done, written.data(), length);
-            if (const auto block = firstDifferingBlock(data, written.constData(), length, got)) {
-                const qint64 relative = done / 2048 + *block;
-                mismatch = QCoreApplication::translate(
-                               "DiscEngine", "Verification failed: block %1 differs from the sources")
-                               .arg(startAddress() + relative);
-                if (const QString content = contentAt(relative); !content.isEmpty())
-                    mismatch += QStringLiteral(" (%1)").arg(content);
-                return false;
-            }
-            return true;
-        },
-        error);
-    if (same)
-        return true;
-    if (cancel)
-        error = QCoreApplication::translate("DiscEngine", "The operation was cancelled");
-    else if (!mismatch.isEmpty())
-        error = mismatch;
-    return false;
+    return QCoreApplication::translate("DiscEngine", text);
 }
 
-std::optional<qint64> firstDifferingBlock(const char *expected, const char *actual, qint64 length,
-                                          qint64 actualLength)
+// After this many unreadable blocks in one piece the rest of the piece is
+// taken as unreadable without asking the drive block by block: a real
+// drive retries each bad read for seconds, and a dead disc would take
+// hours to name sector by sector.
+constexpr int kUnreadableProbes = 16;
+
+qint64 firstDifferingByte(const char *expected, const char *actual)
 {
-    if (actualLength == length && std::memcmp(expected, actual, size_t(length)) == 0)
-        return std::nullopt;
-    for (qint64 block = 0; block * 2048 < length; ++block) {
-        const qint64 at = block * 2048;
-        if (at + 2048 > actualLength || std::memcmp(expected + at, actual + at, 2048) != 0)
-            return block;
+    for (qint64 i = 0; i < 2048; ++i)
+        if (expected[i] != actual[i])
+            return i;
+    return 0;
+}
+
+} // namespace
+
+void ImageTree::noteFinding(Finding::Kind kind, qint64 block, const char *expected,
+                            const char *actual, const Reader &read, bool &layoutAsked)
+{
+    if (!layoutAsked) {
+        layoutAsked = true;
+        learnLayout(read);
     }
-    return std::nullopt;
+    Finding finding;
+    finding.kind = kind;
+    finding.sector = qint64(startAddress()) + block;
+    QString structure;
+    if (const std::optional<FileExtent> file = fileAt(block, structure)) {
+        finding.what = file->path;
+        finding.isFile = true;
+        finding.byteOffset = (block - file->firstBlock) * 2048;
+        if (kind == Finding::Differs)
+            finding.byteOffset += firstDifferingByte(expected, actual);
+    } else {
+        finding.what = structure;
+    }
+    // One finding per file or structure: the first bad block tells where
+    // (and one in all where the layout could not be learned).
+    for (const Finding &known : std::as_const(m_verification.findings))
+        if (known.what == finding.what)
+            return;
+    m_verification.findings.append(finding);
+}
+
+bool ImageTree::compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error)
+{
+    m_verification = {};
+    m_verification.files = fileCount();
+    m_verification.bytes = size();
+    bool layoutAsked = false;
+    QByteArray written(kStreamPiece, Qt::Uninitialized);
+    const bool streamed = stream(
+        [&](const char *data, qint64 done, qint64 length) {
+            char *back = written.data();
+            qint64 at = 0;
+            int unreadable = 0;
+            while (at < length) {
+                if (cancel)
+                    return false;
+                qint64 got = unreadable < kUnreadableProbes ? read(done + at, back + at, length - at) : 0;
+                got = qBound<qint64>(0, got, length - at) / 2048 * 2048;
+                if (std::memcmp(data + at, back + at, size_t(got)) != 0) {
+                    for (qint64 b = at; b < at + got; b += 2048)
+                        if (std::memcmp(data + b, back + b, 2048) != 0)
+                            noteFinding(Finding::Differs, (done + b) / 2048, data + b, back + b, read,
+                                        layoutAsked);
+                }
+                at += got;
+                if (at < length) {
+                    noteFinding(Finding::Unreadable, (done + at) / 2048, data + at, back + at, read,
+                                layoutAsked);
+                    ++unreadable;
+                    at += 2048;
+                }
+            }
+            return !cancel;
+        },
+        error);
+    if (cancel) {
+        error = tr("The operation was cancelled");
+        return false;
+    }
+    if (!streamed)
+        return false;
+    if (m_verification.findings.isEmpty())
+        return true;
+    const Finding &first = m_verification.findings.first();
+    error = first.kind == Finding::Unreadable
+        ? tr("Read error at sector %1: the disc may be damaged or dirty").arg(first.sector)
+        : tr("Verification failed: block %1 differs from the sources").arg(first.sector);
+    if (!first.what.isEmpty())
+        error += QStringLiteral(" (%1)").arg(first.what);
+    return false;
 }
 
 } // namespace engine

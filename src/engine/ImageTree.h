@@ -3,6 +3,7 @@
 #include "engine/DiscEngine.h"
 #include "engine/Handles.h"
 
+#include <QList>
 #include <QString>
 
 #include <atomic>
@@ -48,21 +49,51 @@ public:
     QString takeSourceFailure();
     void noteSourceFailure(const QString &text);
 
-    // Compares what `read` gives back (bytes read into `buffer` from the
-    // image's `offset`, relative to the start address) with a new pass over
-    // the tree. False on a difference (naming the first differing block), a
+    // Compares what `read` gives back with a new pass over the tree, to the
+    // end: every file that differs or cannot be read is named in
+    // lastVerification(). `read` fills `buffer` from the image's `offset`
+    // (relative to the start address, a multiple of 2048) and returns how
+    // many bytes it read; fewer than asked means the block after them could
+    // not be read. False on a difference (the error names the first one), a
     // cancel or a failure, with `error` set.
     using Reader = std::function<qint64(qint64 offset, char *buffer, qint64 length)>;
     bool compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error);
 
-    // What the image holds at `block` (relative to its start), for telling
-    // the user what a failed verification touched: a file's path, or empty
-    // where the layout is not known.
-    virtual QString contentAt(qint64 block) const
+    struct Finding {
+        enum Kind { Differs, Unreadable, ChecksumDisagrees };
+        Kind kind = Differs;
+        QString what;          // "/folder/file", or the structure's description
+        bool isFile = false;
+        qint64 sector = 0;     // the first bad sector of the disc
+        qint64 byteOffset = -1; // a file's first differing byte, else -1
+    };
+    struct Verification {
+        qint64 files = 0;      // the files the image writes, all compared
+        qint64 bytes = 0;      // the image bytes compared
+        QList<Finding> findings;
+    };
+    const Verification &lastVerification() const { return m_verification; }
+
+    // A file whose data holds `block` (relative to the image's start): its
+    // path on the disc and the block where its data starts.
+    struct FileExtent {
+        QString path;
+        qint64 firstBlock = 0;
+    };
+    // The file at `block`, when the layout is known; otherwise what else the
+    // block holds in words, in `structure` (empty when not known).
+    virtual std::optional<FileExtent> fileAt(qint64 block, QString &structure) const
     {
         Q_UNUSED(block);
-        return {};
+        structure.clear();
+        return std::nullopt;
     }
+    // Learns where the files lie from the image as `read` gives it back,
+    // where the tree does not know it by itself. Called at the first
+    // difference only, so a clean verification costs nothing extra.
+    virtual void learnLayout(const Reader &read) { Q_UNUSED(read); }
+    // How many files the image writes.
+    virtual qint64 fileCount() const = 0;
 
     // Tells the tree's callback how far a pass has come.
     void reportProgress(qint64 done) const;
@@ -77,13 +108,13 @@ protected:
 private:
     DiscEngineCallback m_callback;
     void *m_context;
+    // Records what `block` holds as a finding, once per file or structure.
+    void noteFinding(Finding::Kind kind, qint64 block, const char *expected, const char *actual,
+                     const Reader &read, bool &layoutAsked);
+
     std::mutex m_failureLock;
     QString m_failure;
+    Verification m_verification;
 };
-
-// The first 2048-byte block in which `expected` and `actual` differ (only
-// `actualLength` bytes of `actual` could be read), or nothing.
-std::optional<qint64> firstDifferingBlock(const char *expected, const char *actual, qint64 length,
-                                          qint64 actualLength);
 
 } // namespace engine

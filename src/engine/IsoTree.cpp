@@ -4,6 +4,7 @@
 
 #include "engine/IsoFileStream.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -95,20 +96,21 @@ void moveChildren(IsoDir *from, IsoDir *to)
 
 } // namespace
 
-bool IsoTree::continueSession(const SectorReader &read, std::uint32_t sessionStart, QString &error)
+// A new image holding the tree of the ISO 9660 session at `sessionStart`,
+// read through `read`; null with libisofs' result in `result`.
+Iso_Image *IsoTree::importSession(const SectorReader &read, std::uint32_t sessionStart, int &result)
 {
-    Iso_Image *earlier = nullptr;
-    if (m_built || iso_image_new("", &earlier) < 0) {
-        error = QCoreApplication::translate("DiscEngine", "The image cannot continue the disc");
-        return false;
-    }
-    configure(earlier);
+    Iso_Image *image = nullptr;
+    result = iso_image_new("", &image);
+    if (result < 0)
+        return nullptr;
+    configure(image);
     // libisofs frees the source with free() when its last user lets go.
     auto *source = static_cast<IsoDataSource *>(std::calloc(1, sizeof(IsoDataSource)));
     if (!source) {
-        iso_image_unref(earlier);
-        error = QCoreApplication::translate("DiscEngine", "The image cannot continue the disc");
-        return false;
+        iso_image_unref(image);
+        result = ISO_OUT_OF_MEM;
+        return nullptr;
     }
     source->version = 0;
     source->refcount = 1;
@@ -118,19 +120,31 @@ bool IsoTree::continueSession(const SectorReader &read, std::uint32_t sessionSta
     source->free_data = sourceFree;
     source->data = new SessionSource{read};
     IsoReadOpts *options = nullptr;
-    int result = iso_read_opts_new(&options, 0);
+    result = iso_read_opts_new(&options, 0);
     if (result >= 0) {
         iso_read_opts_set_start_block(options, sessionStart);
         takeLibraryMessage();
-        result = iso_image_import(earlier, source, options, nullptr);
+        result = iso_image_import(image, source, options, nullptr);
         iso_read_opts_free(options);
     }
     iso_data_source_unref(source);
     if (result < 0) {
-        iso_image_unref(earlier);
-        error = QCoreApplication::translate("DiscEngine",
-                                            "The files already on the disc could not be read (%1)")
-                    .arg(libraryText(result));
+        iso_image_unref(image);
+        return nullptr;
+    }
+    return image;
+}
+
+bool IsoTree::continueSession(const SectorReader &read, std::uint32_t sessionStart, QString &error)
+{
+    int result = 0;
+    Iso_Image *earlier = m_built ? nullptr : importSession(read, sessionStart, result);
+    if (!earlier) {
+        error = m_built || result >= 0
+            ? QCoreApplication::translate("DiscEngine", "The image cannot continue the disc")
+            : QCoreApplication::translate("DiscEngine",
+                                          "The files already on the disc could not be read (%1)")
+                  .arg(libraryText(result));
         return false;
     }
     moveChildren(iso_image_get_root(m_image), iso_image_get_root(earlier));
@@ -139,6 +153,79 @@ bool IsoTree::continueSession(const SectorReader &read, std::uint32_t sessionSta
     setTime(root(), m_timestamp);
     m_continues = true;
     return true;
+}
+
+namespace {
+
+// Collects where the data of every file below `folder` lies.
+void collectExtents(IsoDir *folder, const QString &path, std::uint32_t start,
+                    std::vector<IsoTree::Extent> &extents)
+{
+    IsoDirIter *iterator = nullptr;
+    if (iso_dir_get_children(folder, &iterator) < 0)
+        return;
+    IsoNode *child = nullptr;
+    while (iso_dir_iter_next(iterator, &child) == 1) {
+        const QString childPath = path + QLatin1Char('/') + QString::fromUtf8(iso_node_get_name(child));
+        if (iso_node_get_type(child) == LIBISO_DIR) {
+            collectExtents(reinterpret_cast<IsoDir *>(child), childPath, start, extents);
+            continue;
+        }
+        if (iso_node_get_type(child) != LIBISO_FILE)
+            continue;
+        int count = 0;
+        struct iso_file_section *sections = nullptr;
+        if (iso_file_get_old_image_sections(reinterpret_cast<IsoFile *>(child), &count, &sections, 0) != 1)
+            continue;
+        qint64 offset = 0; // blocks of the file before this section
+        for (int i = 0; i < count; ++i) {
+            const qint64 blocks = (qint64(sections[i].size) + 2047) / 2048;
+            // Files kept from earlier sessions lie before this one.
+            if (sections[i].block >= start && blocks > 0)
+                extents.push_back({qint64(sections[i].block) - start, blocks, offset, childPath});
+            offset += blocks;
+        }
+        std::free(sections);
+    }
+    iso_dir_iter_free(iterator);
+}
+
+} // namespace
+
+void IsoTree::learnLayout(const Reader &read)
+{
+    m_extents.clear();
+    int result = 0;
+    Iso_Image *written = importSession(
+        [&](std::uint32_t sector, char *buffer) {
+            return read((qint64(sector) - m_start) * 2048, buffer, 2048) == 2048;
+        },
+        m_start, result);
+    takeLibraryMessage(); // a damaged tree is told as the blocks that differ
+    if (!written)
+        return;
+    collectExtents(iso_image_get_root(written), QString(), m_start, m_extents);
+    iso_image_unref(written);
+    std::sort(m_extents.begin(), m_extents.end(),
+              [](const Extent &a, const Extent &b) { return a.first < b.first; });
+}
+
+std::optional<ImageTree::FileExtent> IsoTree::fileAt(qint64 block, QString &structure) const
+{
+    structure.clear();
+    if (m_extents.empty())
+        return std::nullopt;
+    auto after = std::upper_bound(m_extents.begin(), m_extents.end(), block,
+                                  [](qint64 wanted, const Extent &e) { return wanted < e.first; });
+    if (after != m_extents.begin()) {
+        const Extent &extent = *std::prev(after);
+        if (block < extent.first + extent.blocks)
+            return FileExtent{extent.path, extent.first - extent.offset};
+    }
+    structure = block < m_extents.front().first
+        ? QCoreApplication::translate("DiscEngine", "the volume descriptors and folders")
+        : QCoreApplication::translate("DiscEngine", "the end of the image");
+    return std::nullopt;
 }
 
 IsoTree::~IsoTree()
@@ -214,6 +301,7 @@ int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArr
     // give the same image.
     setTime(added, facts.st_mtime);
     *node = file;
+    ++m_fileCount;
     return 0;
 }
 

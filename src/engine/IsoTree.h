@@ -8,6 +8,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <vector>
 
 struct Iso_Image;
 struct iso_write_opts;
@@ -49,6 +50,17 @@ public:
     std::uint32_t startAddress() const override { return m_start; }
 
     bool stream(const Sink &sink, QString &error) override;
+    qint64 fileCount() const override { return m_fileCount; }
+    void learnLayout(const Reader &read) override;
+    std::optional<FileExtent> fileAt(qint64 block, QString &structure) const override;
+
+    // Where one piece of a file's data lies, in blocks from the image's start.
+    struct Extent {
+        qint64 first = 0;
+        qint64 blocks = 0;
+        qint64 offset = 0; // blocks of the file before this piece
+        QString path;
+    };
     void *createBurnSource(QString &error) override;
     QString takeFailureText() override;
 
@@ -58,6 +70,7 @@ public:
 private:
     int addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                        const struct stat &facts, void **node);
+    static Iso_Image *importSession(const SectorReader &read, std::uint32_t sessionStart, int &result);
     int makeOptions(bool sizeOnly, iso_write_opts **made) const;
     static void configure(Iso_Image *image);
 
@@ -68,6 +81,8 @@ private:
     qint64 m_size = 0;
     std::uint32_t m_start = 0;
     bool m_continues = false; // the image holds an earlier session's tree
+    qint64 m_fileCount = 0;
+    std::vector<Extent> m_extents; // learned from a written image, by first block
 };
 
 } // namespace engine

@@ -194,27 +194,22 @@ bool libburnVerifyTree(burn::burn_drive *drive, ImageTree &tree, quint32 startAd
                        const std::atomic<bool> &cancel, QString &error)
 {
     burn::burn_drive_re_assess(drive, 0);
-    qint64 unreadable = -1; // the first sector that could not be read
-    const bool same = tree.compareWith(
+    return tree.compareWith(
         [&](qint64 offset, char *buffer, qint64 length) -> qint64 {
             off_t got = 0;
             const off_t at = off_t(startAddress) * 2048 + offset;
-            if (burn::burn_read_data(drive, at, buffer, off_t(length), &got, 2) <= 0) {
-                // Sector by sector, to name the first one that cannot be read.
-                for (off_t sector = at / 2048; unreadable < 0 && sector * 2048 < at + length; ++sector) {
-                    char one[2048];
-                    off_t single = 0;
-                    if (burn::burn_read_data(drive, sector * 2048, one, 2048, &single, 2 | 4) <= 0)
-                        unreadable = sector;
-                }
-                return 0;
+            if (burn::burn_read_data(drive, at, buffer, off_t(length), &got, 2) > 0)
+                return qint64(got);
+            // Sector by sector up to the first that cannot be read.
+            qint64 good = 0;
+            for (; good < length; good += 2048) {
+                off_t single = 0;
+                if (burn::burn_read_data(drive, at + good, buffer + good, 2048, &single, 2 | 4) <= 0)
+                    break;
             }
-            return qint64(got);
+            return good;
         },
         cancel, error);
-    if (!same && unreadable >= 0 && !cancel)
-        error = tr("Read error at sector %1: the disc may be damaged or dirty").arg(unreadable);
-    return same;
 }
 
 } // namespace engine

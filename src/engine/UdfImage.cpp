@@ -121,15 +121,17 @@ void *UdfImageTree::createBurnSource(QString &)
     return source;
 }
 
-QString UdfImageTree::contentAt(qint64 block) const
+std::optional<ImageTree::FileExtent> UdfImageTree::fileAt(qint64 block, QString &structure) const
 {
-    const udf::Node *file = m_volume->fileAt(block);
-    if (file)
-        return QString::fromStdString(file->displayPath());
+    structure.clear();
+    if (const udf::Node *file = m_volume->fileAt(block))
+        return FileExtent{QString::fromStdString(file->displayPath()),
+                          qint64(udf::kPartitionStart) + qint64(file->dataBlock)};
     const qint64 partition = block - udf::kPartitionStart;
-    if (partition >= 0 && partition < m_volume->dataStart())
-        return QCoreApplication::translate("DiscEngine", "the folders and file entries");
-    return QCoreApplication::translate("DiscEngine", "the volume descriptors");
+    structure = partition >= 0 && partition < m_volume->dataStart()
+        ? QCoreApplication::translate("DiscEngine", "the folders and file entries")
+        : QCoreApplication::translate("DiscEngine", "the volume descriptors");
+    return std::nullopt;
 }
 
 udf::Timestamp timestampFromRecord(const unsigned char *record)

@@ -40,7 +40,8 @@ public:
     bool stream(const Sink &sink, QString &error) override;
     void *createBurnSource(QString &error) override;
     QString takeFailureText() override { return takeSourceFailure(); }
-    QString contentAt(qint64 block) const override;
+    std::optional<FileExtent> fileAt(qint64 block, QString &structure) const override;
+    qint64 fileCount() const override { return qint64(m_volume->files().size()); }
 
     const udf::Volume &volume() const { return *m_volume; }
 

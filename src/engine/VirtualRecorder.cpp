@@ -332,9 +332,16 @@ bool VirtualRecorder::verifyTree(ImageTree &tree, quint32 startAddress,
         error = tr("Cannot read the image %1: %2").arg(m_spec.imagePath, image.errorString());
         return false;
     }
+    const qint64 start = qint64(startAddress) * 2048;
     return tree.compareWith(
-        [&](qint64, char *buffer, qint64 length) { return image.read(buffer, length); }, cancel,
-        error);
+        [&](qint64 offset, char *buffer, qint64 length) -> qint64 {
+            // Reads come in order, but the layout of a differing image is
+            // read from elsewhere.
+            if (image.pos() != start + offset && !image.seek(start + offset))
+                return 0;
+            return image.read(buffer, length);
+        },
+        cancel, error);
 }
 
 bool VirtualRecorder::eject(QString &error)

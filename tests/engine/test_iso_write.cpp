@@ -6,11 +6,13 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <thread>
 
 #include <sys/resource.h>
@@ -61,6 +63,7 @@ private slots:
     void writtenImageReadsBackInOtherTools();
     void buildingTwiceIsRefused();
     void verifyFindsAlteredData();
+    void verifyNamesEveryFileThatDiffers();
     void manyFilesWithFewDescriptors();
     void changedSourceFailsTheWrite_data();
     void changedSourceFailsTheWrite();
@@ -237,6 +240,118 @@ void TestIsoWrite::verifyFindsAlteredData()
             != 0);
     QVERIFY2(e.text().contains(QStringLiteral("differs")), e.message);
     QCOMPARE(verified, 0);
+    DiscEngine_Destroy(&tree);
+    DiscEngine_Destroy(&device);
+}
+
+struct Finding {
+    QString what;
+    int kind = -1;
+    qint64 sector = 0, byteOffset = -1;
+};
+
+QList<Finding> findingsOf(DiscEngineHandle tree, qint64 *files = nullptr)
+{
+    std::int64_t fileCount = 0, bytes = 0;
+    const int count = DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, &fileCount, &bytes);
+    if (files)
+        *files = fileCount;
+    QList<Finding> findings;
+    for (int i = 0; i < count; ++i) {
+        char what[DISCENGINE_MESSAGE_SIZE] = {};
+        Finding f;
+        std::int64_t sector = 0, offset = 0;
+        DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(tree, i, what, sizeof what, &f.kind, &sector,
+                                                          &offset);
+        f.what = QString::fromUtf8(what);
+        f.sector = sector;
+        f.byteOffset = offset;
+        findings.append(f);
+    }
+    return findings;
+}
+
+// Verification goes on past the first difference: every altered source is
+// named with its first differing byte, in two folders and across the
+// pieces the image is compared in; a short image names what could not be
+// read back.
+void TestIsoWrite::verifyNamesEveryFileThatDiffers()
+{
+    const QString source = dir.filePath(QStringLiteral("every"));
+    const QStringList names{"one/a.bin", "one/b.bin", "two/big.bin", "two/c.bin", "two/d.bin"};
+    for (const QString &name : names)
+        QVERIFY(writeFile(source + "/" + name,
+                          QByteArray(name.contains("big") ? 3 << 20 : 70000, name.at(4).toLatin1())));
+    Engine e;
+    DiscEngineHandle tree = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, e.message, sizeof e.message, &e.status,
+                                                     quiet, nullptr, 1, 1, 1, 1),
+             0);
+    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree);
+    QMap<QString, DiscEngineNode> folders;
+    for (const QString &name : names) {
+        const QString folder = name.section('/', 0, 0);
+        if (!folders.contains(folder))
+            DiscEngine_ISO9660JolietFileTree_Add(tree, e.message, sizeof e.message, &e.status, nullptr,
+                                                 folder.toUtf8().constData(), 2, &root, &folders[folder]);
+        DiscEngineNode node = nullptr;
+        QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, e.message, sizeof e.message, &e.status,
+                                                      QFile::encodeName(source + "/" + name).constData(),
+                                                      nullptr, 2, &folders[folder], &node),
+                 0);
+    }
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_BuildImage(tree, e.message, sizeof e.message, &e.status,
+                                                         0, 0, 1, "EVERY", "", ""),
+             0);
+    DiscEngineHandle device = openRecorder("CdRom1000");
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                              &e.status, e.sense, tree, 0, 0, 0, 1, 5),
+             0);
+    int verified = 0;
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                     e.sense, tree, 0, &verified, 100)
+                 == 0,
+             e.message);
+    qint64 files = 0;
+    QVERIFY(findingsOf(tree, &files).isEmpty());
+    QCOMPARE(files, names.size());
+
+    const auto alter = [&](const QString &name, qint64 at) {
+        QFile file(source + "/" + name);
+        return file.open(QIODevice::ReadWrite) && file.seek(at) && file.write("!", 1) == 1;
+    };
+    QVERIFY(alter(QStringLiteral("one/b.bin"), 5000));
+    QVERIFY(alter(QStringLiteral("two/big.bin"), 2500000));
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                    e.sense, tree, 0, &verified, 100)
+            != 0);
+    QVERIFY2(e.text().startsWith(QStringLiteral("Verification failed: block ")), e.message);
+    QList<Finding> found = findingsOf(tree);
+    std::sort(found.begin(), found.end(), [](const Finding &a, const Finding &b) { return a.what < b.what; });
+    QCOMPARE(found.size(), 2);
+    QCOMPARE(found[0].what, QStringLiteral("/one/b.bin"));
+    QCOMPARE(found[0].byteOffset, 5000);
+    QCOMPARE(found[1].what, QStringLiteral("/two/big.bin"));
+    QCOMPARE(found[1].byteOffset, 2500000);
+    for (const Finding &f : found)
+        QCOMPARE(f.kind, int(DISCENGINE_VERIFY_DIFFERS));
+
+    // The disc ends early: what lies past its end cannot be read back.
+    QVERIFY(writeFile(source + "/one/b.bin", QByteArray(70000, 'b')));
+    QVERIFY(writeFile(source + "/two/big.bin", QByteArray(3 << 20, 'b')));
+    QFile image(imagePath("dvd.img"));
+    const qint64 full = image.size();
+    QVERIFY(image.resize(full - 40 * 2048));
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                    e.sense, tree, 0, &verified, 100)
+            != 0);
+    QVERIFY2(e.text().startsWith(QStringLiteral("Read error at sector ")), e.message);
+    found = findingsOf(tree);
+    QVERIFY(!found.isEmpty());
+    for (const Finding &f : found) {
+        QCOMPARE(f.kind, int(DISCENGINE_VERIFY_UNREADABLE));
+        QVERIFY2(f.sector >= full / 2048 - 40, qPrintable(f.what));
+    }
     DiscEngine_Destroy(&tree);
     DiscEngine_Destroy(&device);
 }

@@ -531,6 +531,36 @@ void TestUdfWrite::verifyNamesTheAlteredFile()
                                                      tree, 0, &verified, 100),
              -1);
     QVERIFY2(QByteArray(message).endsWith("differs from the sources (/second.bin)"), message);
+
+    // The disc mended, two sources altered: verification goes on to the end
+    // and names both, each with its first differing byte.
+    QVERIFY(image.open(QIODevice::ReadWrite) && image.seek(offset) && image.write("s", 1) == 1);
+    image.close();
+    for (const auto &[name, at] : {std::pair{"first.bin", 123}, std::pair{"third.bin", 9999}}) {
+        QFile file(source + "/" + QLatin1String(name));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(at) && file.write("?", 1) == 1);
+    }
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
+                                                     tree, 0, &verified, 100),
+             -1);
+    std::int64_t files = 0, bytes = 0;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, &files, &bytes), 2);
+    QCOMPARE(files, 4);
+    QStringList named;
+    for (int i = 0; i < 2; ++i) {
+        char what[256] = {};
+        int kind = -1;
+        std::int64_t sector = 0, byteOffset = 0;
+        QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(tree, i, what, sizeof what, &kind,
+                                                                   &sector, &byteOffset),
+                 0);
+        QCOMPARE(kind, int(DISCENGINE_VERIFY_DIFFERS));
+        named << QStringLiteral("%1@%2").arg(QString::fromUtf8(what)).arg(byteOffset);
+    }
+    QCOMPARE(named, (QStringList{"/first.bin@123", "/third.bin@9999"}));
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(tree, 2, nullptr, 0, nullptr, nullptr,
+                                                               nullptr),
+             -1);
     DiscEngine_Destroy(&device);
     DiscEngine_Destroy(&tree);
     DiscEngine_Destroy(&volume);
