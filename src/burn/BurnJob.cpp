@@ -296,8 +296,11 @@ private:
         std::int64_t files = 0, bytes = 0;
         const int count = DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(d.isoTree, &files, &bytes);
         if (verified) {
-            d.log(0, cd_devices::tr("Compared %n file(s) and %1 with the sources", nullptr, int(files))
-                         .arg(formatSizeText(bytes)));
+            const QString size = formatSizeText(bytes);
+            d.log(0, files == 1 ? tr("Compared 1 file and %1 of the image with the sources").arg(size)
+                                : tr("Compared %1 files and %2 of the image with the sources")
+                                      .arg(files)
+                                      .arg(size));
             return;
         }
         for (int i = 0; i < count; ++i) {
@@ -318,7 +321,8 @@ private:
                 d.log(2, failure.describe());
         }
         if (count > kLogged)
-            d.log(2, cd_devices::tr("%n more file(s) failed verification", nullptr, count - kLogged));
+            d.log(2, tr("%1 more files failed verification (the report lists them all)")
+                         .arg(count - kLogged));
     }
 
     // Runs whatever ok is, unless the job was cancelled.

@@ -77,24 +77,27 @@ VirtualDriveSpec::Backend readBackend(const QJsonObject &object)
     throw ConfigError(tr("\"backend\" must be \"virtual\" or \"libburn\", not \"%1\"").arg(backend));
 }
 
-QMap<QString, QString> readFailures(const QJsonObject &object)
+// "fail" and "pause": operation names mapped to texts.
+QMap<QString, QString> readOperationMap(const QJsonObject &object, const char *key,
+                                        const char *what)
 {
-    QMap<QString, QString> failures;
-    const QJsonValue value = object.value(QLatin1String("fail"));
+    QMap<QString, QString> map;
+    const QJsonValue value = object.value(QLatin1String(key));
     if (value.isUndefined())
-        return failures;
+        return map;
+    const QString name = QLatin1String(key);
     if (!value.isObject())
-        throw ConfigError(tr("\"fail\" must map operation names to error texts"));
-    const QJsonObject map = value.toObject();
-    for (auto it = map.begin(); it != map.end(); ++it) {
+        throw ConfigError(tr("\"%1\" must map operation names to %2").arg(name, tr(what)));
+    const QJsonObject entries = value.toObject();
+    for (auto it = entries.begin(); it != entries.end(); ++it) {
         if (!failableOperations().contains(it.key()))
-            throw ConfigError(tr("\"fail\" names an unknown operation \"%1\" (known: %2)")
-                                  .arg(it.key(), failableOperations().join(QStringLiteral(", "))));
+            throw ConfigError(tr("\"%1\" names an unknown operation \"%2\" (known: %3)")
+                                  .arg(name, it.key(), failableOperations().join(QStringLiteral(", "))));
         if (!it.value().isString())
-            throw ConfigError(tr("\"fail\": the error text of \"%1\" must be a text").arg(it.key()));
-        failures.insert(it.key(), it.value().toString());
+            throw ConfigError(tr("\"%1\": the value of \"%2\" must be a text").arg(name, it.key()));
+        map.insert(it.key(), it.value().toString());
     }
-    return failures;
+    return map;
 }
 
 VirtualDriveSpec readDrive(const QJsonObject &object, const QDir &baseDir)
@@ -136,7 +139,10 @@ VirtualDriveSpec readDrive(const QJsonObject &object, const QDir &baseDir)
         drive.imagePath = QDir::cleanPath(baseDir.absoluteFilePath(image));
     }
     drive.bytesPerSecond = readInteger(object, "bytesPerSecond", 0, 0, maxBytes);
-    drive.failures = readFailures(object);
+    drive.failures = readOperationMap(object, "fail", QT_TR_NOOP("error texts"));
+    drive.pauses = readOperationMap(object, "pause", QT_TR_NOOP("gate files"));
+    for (QString &gate : drive.pauses)
+        gate = baseDir.absoluteFilePath(gate);
     return drive;
 }
 

@@ -30,6 +30,10 @@ struct VirtualDriveSpec {
     QString imageFolder;
     qint64 bytesPerSecond = 0;         // > 0 throttles writing
     QMap<QString, QString> failures;   // operation short name -> error text
+    // Operation short name -> a gate file (absolute): before the operation
+    // the recorder creates "<gate>.reached" and waits (up to two minutes)
+    // until the gate exists, so that a test can act between two steps.
+    QMap<QString, QString> pauses;
 };
 
 struct VirtualDriveConfig {

@@ -127,6 +127,16 @@ void throttle(qint64 bytesPerSecond, qint64 bytesDone, const QElapsedTimer &cloc
 
 bool VirtualRecorder::failsAs(const char *operation, QString &error) const
 {
+    if (const auto gate = m_spec.pauses.constFind(QLatin1String(operation));
+        gate != m_spec.pauses.constEnd()) {
+        QFile reached(*gate + QStringLiteral(".reached"));
+        reached.open(QIODevice::WriteOnly);
+        reached.close();
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFileInfo::exists(*gate) && waited.elapsed() < 120000)
+            QThread::msleep(20);
+    }
     if (const auto failure = injectedFailure(m_spec, operation)) {
         error = *failure;
         return true;

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QTest>
 
@@ -49,6 +51,8 @@ private slots:
     void imageRecorderKeepsEveryImage();
     void reportTellsScriptsWhatHappened_data();
     void reportTellsScriptsWhatHappened();
+    void verifyNamesExactlyTheAlteredFiles_data();
+    void verifyNamesExactlyTheAlteredFiles();
     void rewritingFromTheStartCutsTheOldTail_data();
     void rewritingFromTheStartCutsTheOldTail();
 
@@ -407,6 +411,52 @@ void TestInputs::reportTellsScriptsWhatHappened()
     const QJsonObject write = r.value("steps").toArray().at(1).toObject();
     QVERIFY(write["seconds"].toDouble() >= 0);
     QVERIFY(write["averageKiBps"].toDouble() > 0);
+    QVERIFY(r.value("verifyFailures").isArray());
+    if (exitCode == 0 && arguments.contains("/VERIFY"))
+        QVERIFY2(run.log.contains(QLatin1String("Compared 1 file and 68 KB of the image with the sources")),
+                 qPrintable(run.log));
+}
+
+void TestInputs::verifyNamesExactlyTheAlteredFiles_data()
+{
+    QTest::addColumn<QString>("fs");
+    QTest::newRow("ISO9660 + Joliet") << QStringLiteral("0");
+    QTest::newRow("UDF") << QStringLiteral("1");
+}
+
+// Two sources in different folders change between the write and the
+// verification: exactly those two are named, in the log and the report,
+// and the other files of the disc are not.
+void TestInputs::verifyNamesExactlyTheAlteredFiles()
+{
+    QFETCH(QString, fs);
+    const QStringList names{"a/one.bin", "a/two.bin", "b/three.bin", "c/deep/four.bin", "c/five.bin"};
+    for (const QString &name : names)
+        QVERIFY(put(path("alter/" + name), QByteArray(300000, name.at(2).toLatin1())));
+    QProcess *burn = startOn(recorders(R"(,"pause":{"VerifyTree":"gate"})"),
+                             {"/ADD=@alter", "/FS=" + fs, "/VERIFY", "/REPORT=@r.json", "/BURN", "/QUIT"});
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFileInfo::exists(path("gate.reached")) && waited.elapsed() < 60000)
+        QThread::msleep(20);
+    QVERIFY(QFileInfo::exists(path("gate.reached")));
+    for (const auto &[name, at] : {std::pair{"a/two.bin", 1000}, std::pair{"c/deep/four.bin", 299999}}) {
+        QFile file(path("alter/" + QLatin1String(name)));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(at) && file.write("#", 1) == 1);
+    }
+    QVERIFY(put(path("gate"), ""));
+    const Outcome run = finish(*burn);
+    QCOMPARE(run.exitCode, 1);
+    QVERIFY2(run.log.contains(QLatin1String("Verifying failure")), qPrintable(run.log));
+    for (const char *line : {"Differs from its source: /alter/a/two.bin (first difference at byte 1000",
+                                "Differs from its source: /alter/c/deep/four.bin (first difference at byte 299999"})
+        QVERIFY2(run.log.contains(QString::fromUtf8(line)), qPrintable(run.log));
+    QStringList failed;
+    for (const QJsonValue &f : QJsonDocument::fromJson(contents(path("r.json"))).object()["verifyFailures"].toArray())
+        failed << f["path"].toString() + "=" + f["problem"].toString() + "@"
+                + QString::number(f["byteOffset"].toInteger());
+    failed.sort();
+    QCOMPARE(failed, (QStringList{"/alter/a/two.bin=differs@1000", "/alter/c/deep/four.bin=differs@299999"}));
 }
 
 QTEST_GUILESS_MAIN(TestInputs)
