@@ -9,7 +9,7 @@ QString withoutQuotes(QString text)
 
 enum class Switch {
     None, Add, AddFolder, FileSystem, Recorder, Burn, Quit, Shutdown, ExitIfOk, Erase, Eject,
-    Verify, File, Title, Report
+    Verify, File, Title, Report, Checksums
 };
 
 struct SwitchSpelling {
@@ -26,6 +26,7 @@ constexpr SwitchSpelling kSwitches[] = {
     {Switch::Erase, "/ERASE", false},    {Switch::Eject, "/EJECT", false},
     {Switch::Verify, "/VERIFY", false},  {Switch::File, "/FILE", true},
     {Switch::Title, "/TITLE", true},     {Switch::Report, "/REPORT", true},
+    {Switch::Checksums, "/CHECKSUMS", false},
 };
 
 // Which switch an argument is, and its value; `key` is the upper-cased
@@ -99,6 +100,7 @@ void parseArgument(const QString &argument, ParsedCommandLine &parsed)
         requests.actions.append(QLatin1String("/TITLE=") + withoutQuotes(value));
         break;
     case Switch::Report: requests.reportPath = withoutQuotes(value); break;
+    case Switch::Checksums: requests.actions.append(QStringLiteral("/CHECKSUMS")); break;
     }
 }
 

@@ -6,7 +6,7 @@
 // What the command line asks for, filled before the main window exists.
 struct CommandLineRequests {
     QStringList addItems;          // paths to add; a folder path ends with "*"
-    QStringList actions;           // "/ERASE", "/EJECT", "/VERIFY", "/FILE=path", "/TITLE=text"
+    QStringList actions;           // "/ERASE", "/EJECT", "/VERIFY", "/CHECKSUMS", "/FILE=path", "/TITLE=text"
     QStringList unknownArguments;  // upper-cased, cut before the first "="
     int fileSystemOverride = -1;   // 0 ISO9660 + Joliet, 1 UDF; anything else: no effect
     int recorderNumber = 1;        // 1-based, never below 1

@@ -15,7 +15,11 @@ const std::vector<Entry> &switches()
         {"/VADIDU=n", "Use recorder number n (1-based). With /BURN, a number that names no recorder "
                       "refuses the burn."},
         {"/ERASE", "Erase a rewritable disc before writing."},
-        {"/VERIFY", "Compare the written disc with the sources."},
+        {"/VERIFY", "Compare the written disc with the sources; every file that differs or cannot "
+                    "be read back is named."},
+        {"/CHECKSUMS", "Put a SHA256SUMS file at the disc's root (check it later with "
+                       "sha256sum -c SHA256SUMS); ISO9660 discs also get MD5 records for "
+                       "xorriso -check_md5_r. Stored like the other options."},
         {"/EJECT", "Eject the disc when done."},
         {"/BURN", "Burn once the compilation is ready."},
         {"/QUIT", "Close when done, whatever the result; problems are logged instead of asked."},

@@ -68,7 +68,8 @@ QByteArray RunReport::toJson(int exitStatus, const QDateTime &ended) const
                                                       {QStringLiteral("verify"), verify},
                                                       {QStringLiteral("eject"), eject},
                                                       {QStringLiteral("finalize"), finalize},
-                                                      {QStringLiteral("testMode"), testMode}};
+                                                      {QStringLiteral("testMode"), testMode},
+                                                      {QStringLiteral("checksums"), checksums}};
     } else {
         root[QStringLiteral("recorder")] = QJsonValue::Null;
         root[QStringLiteral("medium")] = QJsonValue::Null;

@@ -39,6 +39,7 @@ struct RunReport {
     QString fileSystem;  // "ISO9660 + Joliet" or "UDF"
     QString label;
     bool erase = false, verify = false, eject = false, finalize = false, testMode = false;
+    bool checksums = false;
     qint64 files = 0, folders = 0, bytes = 0;
     QList<StepReport> steps;
     QList<VerifyFailure> verifyFailures;

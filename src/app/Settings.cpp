@@ -22,7 +22,7 @@ const DwordField kWrittenDwords[] = {
     {"speed", &Settings::speed},         {"eject", &Settings::eject},
     {"erase", &Settings::erase},         {"finalize", &Settings::finalize},
     {"burnTest", &Settings::burnTest},   {"verify", &Settings::verify},
-    {"filesystem", &Settings::filesystem},
+    {"filesystem", &Settings::filesystem}, {"checksums", &Settings::checksums},
 };
 
 void readStored(const RegistryKey &key, Settings &values)
@@ -47,6 +47,8 @@ void applyActions(const QStringList &actions, Settings &values)
             values.eject = 1;
         else if (action == QLatin1String("/VERIFY"))
             values.verify = 1;
+        else if (action == QLatin1String("/CHECKSUMS"))
+            values.checksums = 1;
         else if (action.contains(QLatin1String("/FILE=")))
             values.collectionPath = action.mid(6);
         else if (action.contains(QLatin1String("/TITLE=")))

@@ -18,6 +18,7 @@ struct Settings {
     int verify = 0;
     int eject = 1;
     int filesystem = 1;  // 0 ISO9660 + Joliet, 1 UDF
+    int checksums = 0;   // a SHA256SUMS file on the disc
     QString label;
     QString collectionPath; // from /FILE=, never stored
 };

@@ -90,6 +90,12 @@ bool ImageAssembly::assembleIso(QTreeWidgetItem *root)
         if (!added)
             return false;
     }
+    if (d.checksums
+        && DiscEngine_ISO9660JolietFileTree_AddChecksumList(d.isoTree, message, sizeof message) != 0) {
+        lastErrorText = QString::fromUtf8(message);
+        d.log(2, tr("Cannot assembly ISO9660JolietFileTree"));
+        return false;
+    }
     return true;
 }
 

@@ -293,8 +293,11 @@ private:
     void tellVerification(bool verified)
     {
         constexpr int kLogged = 100;
-        std::int64_t files = 0, bytes = 0;
-        const int count = DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(d.isoTree, &files, &bytes);
+        std::int64_t files = 0, bytes = 0, checksums = 0;
+        const int count =
+            DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(d.isoTree, &files, &bytes, &checksums);
+        if (verified && checksums > 0)
+            d.log(0, tr("The checksum list on the disc matches all %1 files").arg(checksums));
         if (verified) {
             const QString size = formatSizeText(bytes);
             d.log(0, files == 1 ? tr("Compared 1 file and %1 of the image with the sources").arg(size)

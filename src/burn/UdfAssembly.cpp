@@ -85,6 +85,8 @@ bool ImageAssembly::assembleUdf(QTreeWidgetItem *root)
             break;
         }
     }
+    if (result && d.checksums && DiscEngine_UDF2_ChecksumListCreate(d.udfTree) != 0)
+        return refuseUdfItem();
     DiscEngineHandle volume = nullptr;
     if (result) {
         const UdfTimestampRecord stamp = udfTimestampRecord(QDateTime::currentDateTime());

@@ -30,6 +30,7 @@ public:
     bool finalize = true;
     bool verify = false;
     bool testMode = false;
+    bool checksums = false; // a SHA256SUMS file at the disc's root
     QString volumeLabel;
     int fileSystem = DISCENGINE_FS_ISO9660_JOLIET; // DISCENGINE_FS_UDF or ISO9660 + Joliet
 

@@ -365,7 +365,7 @@ int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *messa
 }
 
 int DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(DiscEngineHandle tree, std::int64_t *files,
-                                                     std::int64_t *bytes)
+                                                     std::int64_t *bytes, std::int64_t *checksums)
 {
     const engine::ImageTree *image = imageOf(tree);
     if (!image)
@@ -375,6 +375,8 @@ int DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(DiscEngineHandle tree, std:
         *files = verification.files;
     if (bytes)
         *bytes = verification.bytes;
+    if (checksums)
+        *checksums = verification.checksums;
     return int(verification.findings.size());
 }
 
@@ -506,6 +508,18 @@ int DiscEngine_ISO9660JolietFileTree_ContinueDisc(DiscEngineHandle tree, DiscEng
     return 0;
 }
 
+int DiscEngine_ISO9660JolietFileTree_AddChecksumList(DiscEngineHandle tree, char *message,
+                                                     int messageSize)
+{
+    engine::IsoTree *isoTree = treeOf(tree);
+    if (!isoTree)
+        return fail(message, messageSize, noTreeText());
+    QString error;
+    if (!isoTree->addChecksumList(error))
+        return fail(message, messageSize, error);
+    return 0;
+}
+
 std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle tree,
                                                                std::uint32_t *high)
 {
@@ -578,6 +592,19 @@ int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name
     std::string error;
     *file = udf::Tree::addFile(*parentFolder, name ? name : u"", source.toStdString(), error);
     return *file ? 0 : udfFail(QString::fromStdString(error));
+}
+
+int DiscEngine_UDF2_ChecksumListCreate(DiscEngineHandle udfTree)
+{
+    auto *folders = dynamic_cast<engine::UdfFolderTree *>(static_cast<engine::Handle *>(udfTree));
+    if (!folders)
+        return udfFail(treeMissingText());
+    std::string error;
+    if (folders->planned || !folders->tree->addChecksumList(std::time(nullptr), error))
+        return udfFail(error == "SHA256SUMS" ? engine::checksumNameTakenText()
+                                             : QCoreApplication::translate(
+                                                   "DiscEngine", "The checksum list cannot be added"));
+    return 0;
 }
 
 int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHandle udfTree,

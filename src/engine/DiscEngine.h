@@ -277,11 +277,14 @@ int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *messa
 
 // What the last verification of `tree` compared and found: *files and
 // *bytes (either may be null) receive how many files and image bytes it
-// compared; the result is the number of findings, -1 for a null tree. A
+// compared, *checksums how many of them the disc's checksum list was
+// checked for (0 without a list); the result is the number of findings, -1
+// for a null tree. A
 // verification runs to the end of the image, so every file that differs
 // or cannot be read is a finding, in the order of the disc.
 int DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(DiscEngineHandle tree, std::int64_t *files,
-                                                     std::int64_t *bytes);
+                                                     std::int64_t *bytes,
+                                                     std::int64_t *checksums);
 
 // Finding `index` (from 0) of the last verification of `tree`: `what`
 // receives the file's path on the disc ("/folder/file", UTF-8), or the
@@ -365,6 +368,17 @@ int DiscEngine_ISO9660JolietFileTree_BuildImage(DiscEngineHandle tree, char *mes
 int DiscEngine_ISO9660JolietFileTree_ContinueDisc(DiscEngineHandle tree, DiscEngineHandle device,
                                                   char *message, int messageSize);
 
+// Puts a SHA256SUMS file at the root of the unbuilt `tree`, in the format
+// `sha256sum -c` reads, listing every file the tree writes with its path
+// relative to the root; its sums are computed while the image is written,
+// and the file is written after all others. The disc also carries
+// libisofs' MD5 records (for the session and each file), which `xorriso
+// -check_md5_r` checks. Call it after the last file is added. -1 with the
+// reason when the root already holds a SHA256SUMS, for a built or null
+// tree, and for a second call.
+int DiscEngine_ISO9660JolietFileTree_AddChecksumList(DiscEngineHandle tree, char *message,
+                                                     int messageSize);
+
 // The built image's size in bytes: the low 32 bits as result, the high 32
 // bits in *high (when not null). 0 for a tree not built yet or null.
 std::uint32_t DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(DiscEngineHandle tree,
@@ -398,6 +412,11 @@ int DiscEngine_UDF2_DirectoryUnicodeCreate(DiscEngineNode *folder, const char16_
 int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name,
                                       const char16_t *sourcePath, DiscEngineHandle *unused,
                                       DiscEngineNode parent);
+// Puts a SHA256SUMS file at the root of the folder tree, listing every file
+// added so far (see DiscEngine_ISO9660JolietFileTree_AddChecksumList);
+// call it after the last file, before the volume is planned. Refused when
+// the root holds a SHA256SUMS (in any case) or the tree has a list.
+int DiscEngine_UDF2_ChecksumListCreate(DiscEngineHandle udfTree);
 // Plans the volume. `timestamp` points to the DISCENGINE_UDF_TIMESTAMP_SIZE-
 // byte record: year (16 bits), month, day, hour, minute, second (UTC),
 // hundredths, and 16 bits whose low 12 hold the local offset from UTC in

@@ -1,8 +1,11 @@
 #include "engine/ImageTree.h"
 
+#include "engine/ChecksumList.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -108,6 +111,30 @@ void ImageTree::noteFinding(Finding::Kind kind, qint64 block, const char *expect
     m_verification.findings.append(finding);
 }
 
+QString checksumNameTakenText()
+{
+    return tr("The compilation already holds an item named SHA256SUMS at the top, where the "
+              "checksum list goes: rename it, or turn off Add checksum list");
+}
+
+void ImageTree::checkChecksums()
+{
+    if (!m_checksums)
+        return;
+    m_verification.checksums = m_checksums->count();
+    // Each file was streamed again to be compared; where its bytes equal
+    // the disc's, their sum is the sum of what was read back, and the list
+    // on the disc is the list produced for the write (or it differs and is
+    // a finding of its own).
+    for (const int index : m_checksums->disagreeing()) {
+        const QString path = QLatin1Char('/') + QString::fromStdString(m_checksums->pathOf(index));
+        const bool named = std::any_of(m_verification.findings.cbegin(), m_verification.findings.cend(),
+                                       [&](const Finding &f) { return f.what == path; });
+        if (!named)
+            m_verification.findings.append({Finding::ChecksumDisagrees, path, true, -1, -1});
+    }
+}
+
 bool ImageTree::compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error)
 {
     m_verification = {};
@@ -148,9 +175,18 @@ bool ImageTree::compareWith(const Reader &read, const std::atomic<bool> &cancel,
     }
     if (!streamed)
         return false;
+    checkChecksums();
+    QList<Finding> &findings = m_verification.findings;
+    if (const QString records = recordsOfTheFiles(); !records.isEmpty()
+        && std::any_of(findings.cbegin(), findings.cend(), [](const Finding &f) { return f.isFile; }))
+        findings.removeIf([&](const Finding &f) { return f.what == records; });
     if (m_verification.findings.isEmpty())
         return true;
     const Finding &first = m_verification.findings.first();
+    if (first.kind == Finding::ChecksumDisagrees) {
+        error = tr("Verification failed: the checksum list on the disc does not match %1").arg(first.what);
+        return false;
+    }
     error = first.kind == Finding::Unreadable
         ? tr("Read error at sector %1: the disc may be damaged or dirty").arg(first.sector)
         : tr("Verification failed: block %1 differs from the sources").arg(first.sector);

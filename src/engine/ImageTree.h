@@ -9,10 +9,16 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 
 namespace engine {
+
+class ChecksumList;
+
+// The refusal of a checksum list when the root already holds a SHA256SUMS.
+QString checksumNameTakenText();
 
 // A file-system image that recorders write and verify: laid out once, then
 // produced as a stream of known size as often as asked, always the same
@@ -70,6 +76,7 @@ public:
     struct Verification {
         qint64 files = 0;      // the files the image writes, all compared
         qint64 bytes = 0;      // the image bytes compared
+        qint64 checksums = 0;  // files the disc's checksum list was checked for
         QList<Finding> findings;
     };
     const Verification &lastVerification() const { return m_verification; }
@@ -92,6 +99,9 @@ public:
     // where the tree does not know it by itself. Called at the first
     // difference only, so a clean verification costs nothing extra.
     virtual void learnLayout(const Reader &read) { Q_UNUSED(read); }
+    // A structure made from the files' bytes (libisofs' MD5 records): it
+    // differs whenever a file does, so it is named only when no file is.
+    virtual QString recordsOfTheFiles() const { return {}; }
     // How many files the image writes.
     virtual qint64 fileCount() const = 0;
 
@@ -101,6 +111,10 @@ public:
     void adoptCallback(DiscEngineCallback callback, void *context);
 
 protected:
+    // The SHA256SUMS the image carries, if any. After a comparison the
+    // files whose bytes do not match it are findings.
+    std::shared_ptr<ChecksumList> m_checksums;
+
     // Runs one pass: `pull` fills the next piece, `sink` takes it.
     using Pull = std::function<bool(char *buffer, qint64 length, QString &error)>;
     bool pump(const Pull &pull, const Sink &sink, QString &error) const;
@@ -108,6 +122,8 @@ protected:
 private:
     DiscEngineCallback m_callback;
     void *m_context;
+    // Names the files whose bytes do not match the checksum list.
+    void checkChecksums();
     // Records what `block` holds as a finding, once per file or structure.
     void noteFinding(Finding::Kind kind, qint64 block, const char *expected, const char *actual,
                      const Reader &read, bool &layoutAsked);

@@ -1,5 +1,6 @@
 #include "engine/IsoFileStream.h"
 
+#include "engine/ChecksumList.h"
 #include "engine/ImageTree.h"
 
 #include <QCoreApplication>
@@ -35,6 +36,10 @@ struct FileData {
     size_t filled = 0;
     size_t taken = 0;
     off_t delivered = 0;
+    // With a checksum list: the list, this file's entry and its running sum.
+    std::shared_ptr<ChecksumList> sums;
+    int entry = -1;
+    std::unique_ptr<ChecksumList::Hasher> hasher;
 };
 
 constexpr size_t kPiece = 1024 * 1024;
@@ -74,6 +79,11 @@ int openFile(IsoStream *stream)
     ::posix_fadvise(file.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     file.filled = file.taken = 0;
     file.delivered = 0;
+    if (file.sums) {
+        file.hasher->begin();
+        if (file.size == 0) // nothing will be read
+            file.sums->streamed(file.entry, file.hasher->finish());
+    }
     return ISO_SUCCESS;
 }
 
@@ -126,6 +136,11 @@ int readFile(IsoStream *stream, void *out, size_t count)
         done += step;
     }
     file.delivered += off_t(done);
+    if (file.sums) {
+        file.hasher->update(out, done);
+        if (file.delivered >= file.size)
+            file.sums->streamed(file.entry, file.hasher->finish());
+    }
     if (file.delivered >= file.size)
         letGo(file);
     return int(done);
@@ -159,22 +174,117 @@ IsoStreamIface fileStreamInterface = {1,       {'p', 'f', 'i', 'l'}, openFile, c
                                       release, updateSize,           nullptr,      nullptr,
                                       nullptr};
 
-} // namespace
+// The checksum list's stream.
+struct ListData {
+    std::shared_ptr<ChecksumList> list;
+    ImageTree *owner = nullptr;
+    off_t size = 0;
+    off_t delivered = 0;
+};
 
-IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, ImageTree *owner)
+ListData &listOf(IsoStream *stream)
+{
+    return *static_cast<ListData *>(reinterpret_cast<StreamRecord *>(stream)->data);
+}
+
+int openList(IsoStream *stream)
+{
+    listOf(stream).delivered = 0;
+    return ISO_SUCCESS;
+}
+
+int closeList(IsoStream *)
+{
+    return ISO_SUCCESS;
+}
+
+off_t listSize(IsoStream *stream)
+{
+    return listOf(stream).size;
+}
+
+int readList(IsoStream *stream, void *out, size_t count)
+{
+    ListData &list = listOf(stream);
+    const size_t wanted = size_t(std::min<off_t>(off_t(count), list.size - list.delivered));
+    std::string error;
+    if (!list.list->read(std::uint64_t(list.delivered), static_cast<char *>(out), wanted, error)) {
+        list.owner->noteSourceFailure(QString::fromStdString(error));
+        return ISO_FILE_READ_ERROR;
+    }
+    list.delivered += off_t(wanted);
+    return int(wanted);
+}
+
+void identifyList(IsoStream *, unsigned int *fileSystem, dev_t *device, ino_t *inode)
+{
+    // No file of the system has this device number.
+    *fileSystem = kFileSystemId;
+    *device = dev_t(-1);
+    *inode = 1;
+}
+
+void releaseList(IsoStream *stream)
+{
+    delete &listOf(stream);
+}
+
+IsoStreamIface listStreamInterface = {1,           {'p', 's', 'u', 'm'}, openList,     closeList,
+                                      listSize,    readList,             isRepeatable, identifyList,
+                                      releaseList, updateSize,           nullptr,      nullptr,
+                                      nullptr};
+
+IsoStream *newStream(IsoStreamIface *interface, void *data)
 {
     // libisofs frees the record itself with free().
     auto *record = static_cast<StreamRecord *>(std::malloc(sizeof(StreamRecord)));
-    record->interface = &fileStreamInterface;
+    record->interface = interface;
     record->refcount = 1;
+    record->data = data;
+    return reinterpret_cast<IsoStream *>(record);
+}
+
+bool isFileStream(IsoStream *stream)
+{
+    return reinterpret_cast<StreamRecord *>(stream)->interface == &fileStreamInterface;
+}
+
+} // namespace
+
+bool attachChecksum(IsoStream *stream, const std::shared_ptr<ChecksumList> &list, int entry)
+{
+    if (!isFileStream(stream))
+        return false;
+    FileData &file = dataOf(stream);
+    file.sums = list;
+    file.entry = entry;
+    file.hasher = std::make_unique<ChecksumList::Hasher>();
+    return true;
+}
+
+bool fileStreamFacts(IsoStream *stream, QByteArray &path, off_t &size)
+{
+    if (!isFileStream(stream))
+        return false;
+    path = dataOf(stream).path;
+    size = dataOf(stream).size;
+    return true;
+}
+
+IsoStream *newChecksumListStream(const std::shared_ptr<ChecksumList> &list, ImageTree *owner)
+{
+    return newStream(&listStreamInterface, new ListData{list, owner, off_t(list->size()), 0});
+}
+
+IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, ImageTree *owner)
+{
     auto *file = new FileData;
     file->path = path;
     file->size = facts.st_size;
     file->device = facts.st_dev;
     file->inode = facts.st_ino;
     file->owner = owner;
-    record->data = file;
-    return reinterpret_cast<IsoStream *>(record);
+    return newStream(&fileStreamInterface, file);
 }
 
 } // namespace engine

@@ -2,11 +2,14 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 #include <libisofs/libisofs.h>
 #include <sys/stat.h>
 
 namespace engine {
 
+class ChecksumList;
 class ImageTree;
 
 // A libisofs stream over a local file that reads it in large pieces:
@@ -15,5 +18,15 @@ class ImageTree;
 // the size `facts` gives; when it cannot be opened, has another size or
 // ends early, the stream fails and tells `owner` which file it was.
 IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, ImageTree *owner);
+
+// Makes a stream of newFileStream() hand the bytes it delivers to `list`
+// as file `entry`. False for a stream of another kind.
+bool attachChecksum(IsoStream *stream, const std::shared_ptr<ChecksumList> &list, int entry);
+// The path and size of a stream of newFileStream(); false for another kind.
+bool fileStreamFacts(IsoStream *stream, QByteArray &path, off_t &size);
+
+// A libisofs stream that produces `list` (see ChecksumList); a failure to
+// produce it is told to `owner`.
+IsoStream *newChecksumListStream(const std::shared_ptr<ChecksumList> &list, ImageTree *owner);
 
 } // namespace engine

@@ -2,9 +2,11 @@
 
 #include "engine/DriveErrors.h"
 
+#include "engine/ChecksumList.h"
 #include "engine/IsoFileStream.h"
 
 #include <algorithm>
+#include <limits>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -224,8 +226,15 @@ std::optional<ImageTree::FileExtent> IsoTree::fileAt(qint64 block, QString &stru
     }
     structure = block < m_extents.front().first
         ? QCoreApplication::translate("DiscEngine", "the volume descriptors and folders")
-        : QCoreApplication::translate("DiscEngine", "the end of the image");
+        : m_checksums ? recordsOfTheFiles()
+                      : QCoreApplication::translate("DiscEngine", "the end of the image");
     return std::nullopt;
+}
+
+QString IsoTree::recordsOfTheFiles() const
+{
+    return m_checksums ? QCoreApplication::translate("DiscEngine", "the MD5 records after the files")
+                       : QString();
 }
 
 IsoTree::~IsoTree()
@@ -305,6 +314,69 @@ int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArr
     return 0;
 }
 
+namespace {
+
+// Hands every file below `folder` that this burn writes to `list`.
+void listFiles(IsoDir *folder, const std::string &path, const std::shared_ptr<ChecksumList> &list)
+{
+    IsoDirIter *iterator = nullptr;
+    if (iso_dir_get_children(folder, &iterator) < 0)
+        return;
+    IsoNode *child = nullptr;
+    while (iso_dir_iter_next(iterator, &child) == 1) {
+        const std::string childPath = (path.empty() ? "" : path + "/") + iso_node_get_name(child);
+        if (iso_node_get_type(child) == LIBISO_DIR) {
+            listFiles(reinterpret_cast<IsoDir *>(child), childPath, list);
+            continue;
+        }
+        if (iso_node_get_type(child) != LIBISO_FILE)
+            continue;
+        IsoStream *stream = iso_file_get_stream(reinterpret_cast<IsoFile *>(child));
+        QByteArray source;
+        off_t size = 0;
+        if (fileStreamFacts(stream, source, size))
+            attachChecksum(stream, list,
+                           list->add(childPath, source.toStdString(), std::uint64_t(size)));
+    }
+    iso_dir_iter_free(iterator);
+}
+
+} // namespace
+
+bool IsoTree::addChecksumList(QString &error)
+{
+    IsoNode *existing = nullptr;
+    if (m_built || m_checksums) {
+        error = QCoreApplication::translate(
+            "DiscEngine", "The checksum list must be added once, before the image is built");
+        return false;
+    }
+    if (iso_dir_get_node(iso_image_get_root(m_image), ChecksumList::kFileName, &existing) == 1) {
+        error = checksumNameTakenText();
+        return false;
+    }
+    auto list = std::make_shared<ChecksumList>();
+    listFiles(iso_image_get_root(m_image), std::string(), list);
+    IsoFile *file = nullptr;
+    IsoStream *stream = newChecksumListStream(list, this);
+    const int result = iso_image_add_new_file(m_image, iso_image_get_root(m_image),
+                                              ChecksumList::kFileName, stream, &file);
+    if (result < 0) {
+        iso_stream_unref(stream);
+        error = libraryText(result);
+        return false;
+    }
+    auto *node = reinterpret_cast<IsoNode *>(file);
+    iso_node_set_permissions(node, 0444);
+    setTime(node, m_timestamp);
+    // Written after every file, so that all their sums exist when libisofs
+    // asks for it.
+    iso_node_set_sort_weight(node, std::numeric_limits<int>::min());
+    m_checksums = list;
+    ++m_fileCount;
+    return true;
+}
+
 QString IsoTree::takeFailureText()
 {
     const QString own = takeSourceFailure();
@@ -377,6 +449,13 @@ int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const
     // A pass that only measures is cancelled at once; a real one must not
     // be marked so, or its reader waits for data that never comes.
     iso_write_opts_set_will_cancel(options, sizeOnly ? 1 : 0);
+    if (m_checksums) {
+        iso_write_opts_set_sort_files(options, 1);
+        // MD5 records for the session and each file (kept as Rock Ridge
+        // attributes), which `xorriso -check_md5_r` checks.
+        iso_write_opts_set_aaip(options, 1);
+        iso_write_opts_set_record_md5(options, 1, 1);
+    }
     *made = options;
     return 0;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -41,6 +42,11 @@ public:
     // already there and the tree's own; an own file replaces an old one of
     // the same path, folders of the same path merge. Before build() only.
     bool continueSession(const SectorReader &read, std::uint32_t sessionStart, QString &error);
+    // Puts a SHA256SUMS file at the root listing every file this burn
+    // writes (see ChecksumList), with libisofs' MD5 records beside it.
+    // After the last add, before build(); refused when the root already
+    // holds a SHA256SUMS.
+    bool addChecksumList(QString &error);
     // Lays the image out; false with `error` (a second build says "is TRUE
     // already", which callers match).
     bool build(std::uint32_t startAddress, const QByteArray &label, const QByteArray &publisher,
@@ -53,6 +59,7 @@ public:
     qint64 fileCount() const override { return m_fileCount; }
     void learnLayout(const Reader &read) override;
     std::optional<FileExtent> fileAt(qint64 block, QString &structure) const override;
+    QString recordsOfTheFiles() const override;
 
     // Where one piece of a file's data lies, in blocks from the image's start.
     struct Extent {

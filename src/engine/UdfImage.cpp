@@ -91,6 +91,7 @@ udf::Node *UdfFolderTree::folderOf(void *node)
 UdfImageTree::UdfImageTree(std::shared_ptr<const udf::Volume> volume)
     : ImageTree(nullptr, nullptr), m_volume(std::move(volume))
 {
+    m_checksums = m_volume->tree().checksums();
 }
 
 bool UdfImageTree::stream(const Sink &sink, QString &error)

@@ -96,6 +96,7 @@ public slots:
     void on_checkBox_6_stateChanged(int state);
     void on_checkBox_2_stateChanged(int state);
     void on_checkBox_4_stateChanged(int state);
+    void on_checkBoxChecksums_stateChanged(int state);
     void on_checkBox_5_stateChanged(int state);
     void on_lineEdit_textChanged(const QString &text);
 
@@ -152,6 +153,7 @@ private:
     void startRequestedBurn();
     // Refuses a burn that cannot start; false when refused.
     bool burnCanStart();
+    static bool holdsChecksumListName(const QTreeWidgetItem *root);
     void clearUnattendedRequests();
     // How a failed assembly or burn is told: a cancellation as a warning
     // line; with "Quit Vadidu" the reason as an error line, then the window

@@ -10,6 +10,7 @@
 #include "app/Settings.h"
 #include "app/StartupState.h"
 #include "compilation/Compilation.h"
+#include "compilation/ItemReader.h"
 #include "ui/myTreeWidget.h"
 #include "drives/cd_devices.h"
 #include "ui/FileDialog.h"
@@ -23,6 +24,16 @@ namespace {
 // How long the assembly of the running burn has taken.
 QElapsedTimer assemblyClock;
 } // namespace
+
+// Whether a top-level item would take the checksum list's name (UDF, and
+// Windows reading the disc, tell names apart regardless of case).
+bool qorvPellandra::holdsChecksumListName(const QTreeWidgetItem *root)
+{
+    for (int i = 0; root && i < root->childCount(); ++i)
+        if (items::nameOf(root->child(i)).compare(QLatin1String("SHA256SUMS"), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
 
 void qorvPellandra::clearUnattendedRequests()
 {
@@ -48,6 +59,11 @@ bool qorvPellandra::burnCanStart()
         refusal = Refusal{tr("No devices being found"), tr("No devices being found.")};
     } else if (drives.at(selected).discType == media::kNoMedium) {
         refusal = Refusal{tr("No media inserted"), tr("No media inserted.")};
+    } else if (ui.checkBoxChecksums->isChecked() && holdsChecksumListName(rootItem())) {
+        const QString text = tr("The compilation already holds an item named SHA256SUMS at the "
+                                "top, where the checksum list goes: rename it, or turn off Add "
+                                "checksum list");
+        refusal = Refusal{text, text + QLatin1Char('.')};
     } else if (drives.at(selected).freeSpace <= quint64(compilationTotalSize)
                && !(ui.checkBox->isEnabled() && ui.checkBox->isChecked())) {
         refusal = Refusal{tr("There is not enough free space on the media"),
@@ -79,6 +95,7 @@ void qorvPellandra::on_pushButton_clicked()
     devices_->volumeLabel = ui.lineEdit->text();
     devices_->fileSystem = settings.filesystem == DISCENGINE_FS_UDF ? DISCENGINE_FS_UDF
                                                                     : DISCENGINE_FS_ISO9660_JOLIET;
+    devices_->checksums = ui.checkBoxChecksums->isChecked();
     // What the report says of the burn, as it starts.
     RunReport &report = runReport();
     const DriveRecord &target = devices_->devices.at(ui.comboBox->currentIndex());
@@ -159,6 +176,7 @@ void qorvPellandra::makeFileTree_fromItem_complette(bool ok)
     report.eject = devices_->eject;
     report.finalize = devices_->finalize;
     report.testMode = devices_->testMode;
+    report.checksums = devices_->checksums;
     currentOperation = OperationBurn;
     cdThread->startJob(cd_thread::BurnJob);
 }

@@ -219,6 +219,7 @@ void qorvPellandra::applySettingsToControls()
     ui.checkBox_6->setChecked(values.finalize != 0);
     ui.checkBox_2->setChecked(values.burnTest != 0);
     ui.checkBox_4->setChecked(values.verify != 0);
+    ui.checkBoxChecksums->setChecked(values.checksums != 0);
     ui.checkBox_5->setChecked(values.eject != 0);
     ui.comboBox_5->setCurrentIndex(values.filesystem);
 }

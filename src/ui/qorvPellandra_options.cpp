@@ -43,6 +43,11 @@ void qorvPellandra::on_checkBox_4_stateChanged(int state)
     settings.verify = state;
 }
 
+void qorvPellandra::on_checkBoxChecksums_stateChanged(int state)
+{
+    settings.checksums = state;
+}
+
 void qorvPellandra::on_checkBox_5_stateChanged(int state)
 {
     settings.eject = state;

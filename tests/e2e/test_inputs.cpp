@@ -11,9 +11,11 @@
 #include <QThread>
 #include <QElapsedTimer>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTest>
 
 #include <csignal>
+#include <tuple>
 #include <sys/stat.h>
 #include <sys/time.h>
 
@@ -53,6 +55,9 @@ private slots:
     void reportTellsScriptsWhatHappened();
     void verifyNamesExactlyTheAlteredFiles_data();
     void verifyNamesExactlyTheAlteredFiles();
+    void checksumListChecksWithoutPellandra_data();
+    void checksumListChecksWithoutPellandra();
+    void checksumListNameTakenIsRefused();
     void rewritingFromTheStartCutsTheOldTail_data();
     void rewritingFromTheStartCutsTheOldTail();
 
@@ -457,6 +462,95 @@ void TestInputs::verifyNamesExactlyTheAlteredFiles()
                 + QString::number(f["byteOffset"].toInteger());
     failed.sort();
     QCOMPARE(failed, (QStringList{"/alter/a/two.bin=differs@1000", "/alter/c/deep/four.bin=differs@299999"}));
+}
+
+namespace {
+
+// Runs a checking tool; its exit code and what it printed.
+std::pair<int, QString> check(const QString &program, const QStringList &arguments,
+                              const QString &cwd = {})
+{
+    QProcess tool;
+    tool.setWorkingDirectory(cwd);
+    tool.setProcessChannelMode(QProcess::MergedChannels);
+    tool.start(program, arguments);
+    tool.waitForFinished(120000);
+    return {tool.exitStatus() == QProcess::NormalExit ? tool.exitCode() : -1,
+            QString::fromUtf8(tool.readAll())};
+}
+
+} // namespace
+
+void TestInputs::checksumListChecksWithoutPellandra_data()
+{
+    QTest::addColumn<QString>("fs");
+    QTest::newRow("ISO9660 + Joliet") << QStringLiteral("0");
+    QTest::newRow("UDF") << QStringLiteral("1");
+}
+
+// A disc with a checksum list is checked by sha256sum (and, for ISO 9660,
+// by xorriso's MD5 check) after extraction, and both checks catch a
+// damaged file.
+void TestInputs::checksumListChecksWithoutPellandra()
+{
+    QFETCH(QString, fs);
+    QByteArray big(1500000, Qt::Uninitialized);
+    for (qsizetype i = 0; i < big.size(); ++i)
+        big[i] = char((i * 7919) >> 5);
+    QVERIFY(put(path("sums/a/one.bin"), big));
+    QVERIFY(put(path("sums/b/deep/two.txt"), "two\n"));
+    QVERIFY(put(path("sums/b/back\\slash.txt"), "odd name\n"));
+    QVERIFY(put(path("sums/empty"), ""));
+    const Outcome run = runOn(recorders({}), {"/ADD=@sums", "/FS=" + fs, "/CHECKSUMS", "/VERIFY",
+                                             "/REPORT=@r.json", "/BURN", "/QUIT"});
+    QVERIFY2(run.exitCode == 0, qPrintable(run.log + run.errors));
+    QVERIFY2(run.log.contains(QLatin1String("The checksum list on the disc matches all 4 files")),
+             qPrintable(run.log));
+    QVERIFY(QJsonDocument::fromJson(contents(path("r.json"))).object()["options"].toObject()["checksums"].toBool());
+
+    const bool udf = fs == QLatin1String("1");
+    QVERIFY(extract(path("disc.img"), path("out"), udf));
+    auto [status, said] = check(QStringLiteral("sha256sum"), {"-c", "SHA256SUMS"}, path("out"));
+    QVERIFY2(status == 0, qPrintable(said));
+    QCOMPARE(said.count(QLatin1String(": OK")), 4);
+    QVERIFY2(said.contains(QLatin1String("sums/b/back\\slash.txt: OK")), qPrintable(said));
+    const QStringList md5{"-md5", "on", "-indev", path("disc.img"), "-check_md5_r", "sorry", "/", "--"};
+    if (!udf) {
+        std::tie(status, said) = check(QStringLiteral("xorriso"), md5);
+        QVERIFY2(status == 0 && said.contains(QLatin1String("match")), qPrintable(said));
+    }
+
+    // One byte of one file damaged on the disc: both checks say which.
+    QFile image(path("disc.img"));
+    QVERIFY(image.open(QIODevice::ReadWrite));
+    const qint64 at = image.readAll().indexOf(big.mid(100000, 4096));
+    QVERIFY(at > 0);
+    QVERIFY(image.seek(at + 10) && image.write("~", 1) == 1);
+    image.close();
+    QVERIFY(QDir(path("out")).removeRecursively());
+    QVERIFY(extract(path("disc.img"), path("out"), udf));
+    std::tie(status, said) = check(QStringLiteral("sha256sum"), {"-c", "SHA256SUMS"}, path("out"));
+    QVERIFY2(status != 0 && said.contains(QLatin1String("sums/a/one.bin: FAILED")), qPrintable(said));
+    QCOMPARE(said.count(QLatin1String(": OK")), 3);
+    if (!udf) {
+        std::tie(status, said) = check(QStringLiteral("xorriso"), md5);
+        QVERIFY2(status != 0 && said.contains(QLatin1String("Mismatch")), qPrintable(said));
+    }
+}
+
+// The list's name taken at the top of the compilation (in any case, as
+// UDF and Windows see names): refused before anything is written.
+void TestInputs::checksumListNameTakenIsRefused()
+{
+    QVERIFY(put(path("taken/sha256sums"), "mine\n"));
+    for (const QString fs : {"0", "1"}) {
+        const Outcome run = runOn(recorders({}), {"/ADD=@taken/sha256sums", "/FS=" + fs, "/CHECKSUMS",
+                                                 "/BURN", "/QUIT"});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.log.contains(QLatin1String("already holds an item named SHA256SUMS")),
+                 qPrintable(run.log));
+        QVERIFY(!QFileInfo::exists(path("disc.img")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestInputs)

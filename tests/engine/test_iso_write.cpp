@@ -253,7 +253,7 @@ struct Finding {
 QList<Finding> findingsOf(DiscEngineHandle tree, qint64 *files = nullptr)
 {
     std::int64_t fileCount = 0, bytes = 0;
-    const int count = DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, &fileCount, &bytes);
+    const int count = DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, &fileCount, &bytes, nullptr);
     if (files)
         *files = fileCount;
     QList<Finding> findings;

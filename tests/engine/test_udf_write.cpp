@@ -544,7 +544,7 @@ void TestUdfWrite::verifyNamesTheAlteredFile()
                                                      tree, 0, &verified, 100),
              -1);
     std::int64_t files = 0, bytes = 0;
-    QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, &files, &bytes), 2);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, &files, &bytes, nullptr), 2);
     QCOMPARE(files, 4);
     QStringList named;
     for (int i = 0; i < 2; ++i) {

@@ -75,8 +75,8 @@ void TestCommandLine::parse_data()
         << QStringList{"/BURN", "/quit", "/Exit-If-Ok", "/SHUTDOWN"} << none << none << none << -1
         << 1 << int(Burn | Quit | ExitIfOk | Shutdown);
     QTest::newRow("option actions in order")
-        << QStringList{"/verify", "/ERASE", "/eject"} << none
-        << QStringList{"/VERIFY", "/ERASE", "/EJECT"} << none << -1 << 1 << 0;
+        << QStringList{"/verify", "/ERASE", "/eject", "/Checksums"} << none
+        << QStringList{"/VERIFY", "/ERASE", "/EJECT", "/CHECKSUMS"} << none << -1 << 1 << 0;
     QTest::newRow("collection file")
         << QStringList{"/FILE=\"/tmp/my disc.cdb\""} << none
         << QStringList{"/FILE=/tmp/my disc.cdb"} << none << -1 << 1 << int(CollectionMark);

@@ -46,6 +46,7 @@ void TestSettings::firstRunDefaults()
     QCOMPARE(values.erase, 0);
     QCOMPARE(values.burnTest, 0);
     QCOMPARE(values.verify, 0);
+    QCOMPARE(values.checksums, 0);
     QCOMPARE(values.filesystem, 1);
     QCOMPARE(values.label, QStringLiteral("Mon December 14 2026"));
     QCOMPARE(loadSettings(false, {}, today).transport, 0);
@@ -54,10 +55,12 @@ void TestSettings::firstRunDefaults()
 void TestSettings::commandLineRequestsAndPersistence()
 {
     Settings values = loadSettings(
-        true, {"/ERASE", "/TITLE=First", "/FILE=/a.cdb", "/TITLE=Photos", "/FILE=/b.cdb", "/VERIFY"},
+        true, {"/ERASE", "/TITLE=First", "/FILE=/a.cdb", "/TITLE=Photos", "/FILE=/b.cdb", "/VERIFY",
+         "/CHECKSUMS"},
         today);
     QCOMPARE(values.erase, 1);
     QCOMPARE(values.verify, 1);
+    QCOMPARE(values.checksums, 1);
     QCOMPARE(values.label, QStringLiteral("Photos"));
     QCOMPARE(values.collectionPath, QStringLiteral("/b.cdb"));
     values.numDev = 3;
@@ -67,6 +70,7 @@ void TestSettings::commandLineRequestsAndPersistence()
     const Settings again = loadSettings(true, {}, today);
     QCOMPARE(again.erase, 1);
     QCOMPARE(again.verify, 1);
+    QCOMPARE(again.checksums, 1);
     QCOMPARE(again.eject, 0);
     QCOMPARE(again.numDev, 3);
     QCOMPARE(again.label, QStringLiteral("Photos"));

@@ -88,9 +88,18 @@ bool ImageProducer::fromFiles(char *out, std::uint64_t length, std::uint64_t &pr
     }
     const Node &file = *files[m_fileIndex];
     const std::uint64_t within = m_position - bytesAt(kPartitionStart + std::uint64_t(file.dataBlock));
+    const auto &sums = m_volume->tree().checksums();
+    if (within < file.size && file.checksumList) {
+        produced = std::min(length, file.size - within);
+        return sums->read(within, out, produced, error);
+    }
     if (within < file.size) {
-        if (m_descriptor < 0 && !openFile(file, error))
-            return false;
+        if (m_descriptor < 0) {
+            if (!openFile(file, error))
+                return false;
+            if (file.checksumEntry >= 0)
+                m_hasher.begin();
+        }
         const std::uint64_t wanted = std::min(length, file.size - within);
         std::uint64_t got = 0;
         while (got < wanted) {
@@ -107,6 +116,11 @@ bool ImageProducer::fromFiles(char *out, std::uint64_t length, std::uint64_t &pr
             got += std::uint64_t(count);
         }
         produced = got;
+        if (file.checksumEntry >= 0 && sums) {
+            m_hasher.update(out, got);
+            if (within + got == file.size)
+                sums->streamed(file.checksumEntry, m_hasher.finish());
+        }
         return true;
     }
     // The rest of the file's last block.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChecksumList.h"
 #include "engine/udf/Volume.h"
 
 #include <memory>
@@ -42,6 +43,8 @@ private:
     std::size_t m_metaBytesIndex = SIZE_MAX;
     std::size_t m_fileIndex = 0;
     int m_descriptor = -1;
+    // The sum of the open file, when the volume carries a checksum list.
+    engine::ChecksumList::Hasher m_hasher;
 };
 
 } // namespace udf

@@ -1,11 +1,14 @@
 #include "engine/udf/Tree.h"
 
+#include "engine/ChecksumList.h"
+
 #include <QString>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -107,6 +110,48 @@ Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source
     node->modified = facts.st_mtim.tv_sec;
     node->executable = (facts.st_mode & S_IXUSR) != 0;
     return attach(parent, std::move(node));
+}
+
+namespace {
+
+void listFiles(Node &folder, engine::ChecksumList &list)
+{
+    for (const auto &child : folder.children) {
+        if (child->directory)
+            listFiles(*child, list);
+        else
+            child->checksumEntry = list.add(child->displayPath().substr(1), child->source, child->size);
+    }
+}
+
+} // namespace
+
+bool Tree::addChecksumList(std::int64_t modified, std::string &error)
+{
+    const std::u16string name = u"SHA256SUMS";
+    if (m_checksums) {
+        error = "the tree has a checksum list already";
+        return false;
+    }
+    // UDF tells names apart regardless of case.
+    const auto sameName = [&](const std::u16string &other) {
+        return std::equal(other.begin(), other.end(), name.begin(), name.end(),
+                          [](char16_t a, char16_t b) { return (a >= u'a' && a <= u'z' ? a - 32 : a) == b; });
+    };
+    for (const auto &child : m_root->children)
+        if (sameName(child->name)) {
+            error = "SHA256SUMS";
+            return false;
+        }
+    m_checksums = std::make_shared<engine::ChecksumList>();
+    listFiles(*m_root, *m_checksums);
+    auto node = std::make_unique<Node>();
+    node->name = name;
+    node->size = m_checksums->size();
+    node->modified = modified;
+    node->checksumList = true;
+    attach(*m_root, std::move(node));
+    return true;
 }
 
 } // namespace udf

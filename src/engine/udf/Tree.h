@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace engine {
+class ChecksumList;
+}
+
 namespace udf {
 
 struct Node {
@@ -25,6 +29,9 @@ struct Node {
     std::uint64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch, UTC
     bool executable = false;
+    // The checksum list's own node: its data is the list, not a source.
+    bool checksumList = false;
+    int checksumEntry = -1; // a file's line in the checksum list
 
     // Placed by the planner (partition-relative blocks).
     std::uint64_t uniqueId = 0;
@@ -56,10 +63,17 @@ public:
     // Adds a file read from `source`; null with `error` set when the name
     // cannot be held or the source is not a readable regular file.
     static Node *addFile(Node &parent, std::u16string name, const std::string &source, std::string &error);
+    // Puts a SHA256SUMS file at the root listing every file added so far
+    // (after the last one); false with `error` when the root already has a
+    // SHA256SUMS or the tree a list.
+    bool addChecksumList(std::int64_t modified, std::string &error);
+    // The list, when the tree has one.
+    const std::shared_ptr<engine::ChecksumList> &checksums() const { return m_checksums; }
 
 private:
     static Node *attach(Node &parent, std::unique_ptr<Node> node);
     std::unique_ptr<Node> m_root;
+    std::shared_ptr<engine::ChecksumList> m_checksums;
 };
 
 // Why `name` cannot be a UDF file identifier, or empty when it can.

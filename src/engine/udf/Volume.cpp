@@ -108,6 +108,10 @@ bool Volume::collectNodes(std::string &error)
             m_files.push_back(child.get());
         }
     }
+    // The checksum list's data comes after every file's: their sums are
+    // complete when it is produced.
+    std::stable_partition(m_files.begin(), m_files.end(),
+                          [](const Node *file) { return !file->checksumList; });
     return true;
 }
 

@@ -53,6 +53,7 @@ public:
                                               std::string &error);
 
     const VolumeOptions &options() const { return m_options; }
+    const Tree &tree() const { return *m_tree; }
     std::uint64_t totalSectors() const { return m_totalSectors; }
     std::uint64_t sizeInBytes() const { return m_totalSectors * kBlock; }
     std::uint32_t partitionBlocks() const { return m_partitionBlocks; }

@@ -1,0 +1,87 @@
+#pragma once
+
+// The SHA256SUMS file a disc can carry at its root, in the text format
+// `sha256sum -c` reads: one line per file, "<64 hex digits>  <path>\n",
+// paths relative to the root. A path holding a backslash or a line break is
+// escaped ("\\", "\n", "\r") and its line starts with a backslash, as
+// sha256sum writes such names.
+//
+// The sums are computed from the bytes as the image streams out (each
+// file's reader hands them over), not by reading the sources a second time.
+// Every line's length is known from the path alone, so the file's size,
+// and its place on the disc, are fixed before any sum exists; image writers
+// put it after every other file. Its content is fixed the first time it is
+// produced, so every later pass over the image gives the same bytes. A sum
+// the stream did not see (a file whose data the image shares with another,
+// or a list read before its files) is taken by reading the source.
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class ChecksumList {
+public:
+    static constexpr const char *kFileName = "SHA256SUMS";
+    using Digest = std::array<unsigned char, 32>;
+
+    // Adds a file: `path` relative to the root in UTF-8, `source` what the
+    // system calls it, `size` its length. Returns its index.
+    int add(std::string path, std::string source, std::uint64_t size);
+    int count() const { return int(m_entries.size()); }
+    const std::string &pathOf(int index) const { return m_entries[size_t(index)].path; }
+    // The list's size in bytes.
+    std::uint64_t size() const;
+
+    // Computes one file's sum while a pass streams it: begin() at its first
+    // byte, update() with every byte in order, finish() after the last.
+    class Hasher {
+    public:
+        Hasher();
+        ~Hasher();
+        Hasher(const Hasher &) = delete;
+        Hasher &operator=(const Hasher &) = delete;
+        void begin();
+        void update(const void *data, std::size_t length);
+        Digest finish();
+
+    private:
+        struct Context;
+        std::unique_ptr<Context> m_context;
+    };
+    // A pass streamed file `index` whole, with this sum.
+    void streamed(int index, const Digest &digest);
+
+    // Copies `length` bytes of the list from `offset` into `out`; false with
+    // `error` (naming the file) when a sum had to be read from a source that
+    // cannot be read.
+    bool read(std::uint64_t offset, char *out, std::uint64_t length, std::string &error);
+
+    // The files whose latest streamed sum differs from the sum the list
+    // holds: a verification pass reads every file again, so after it this
+    // names the files whose bytes on the disc do not match the list.
+    std::vector<int> disagreeing() const;
+
+private:
+    struct Entry {
+        std::string path;
+        std::string source;
+        std::uint64_t size = 0;
+        Digest listed{};       // the sum the list holds, once fixed
+        Digest latest{};       // the sum of the latest pass that streamed the file
+        bool haveLatest = false;
+    };
+    bool fix(std::string &error);
+    static std::string linePath(const std::string &path, bool &escaped);
+
+    mutable std::mutex m_lock;
+    std::vector<Entry> m_entries;
+    std::string m_content; // fixed at the first read
+    bool m_fixed = false;
+};
+
+} // namespace engine

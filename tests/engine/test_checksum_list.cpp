@@ -1,0 +1,179 @@
+// The SHA256SUMS list: its size known before its sums, lines sha256sum
+// reads (escaped names included), sums taken from the stream or, where the
+// stream did not see a file, from its source; and verification naming a
+// file whose bytes on the disc do not match the list.
+
+#include "engine/ChecksumList.h"
+#include "engine/DiscEngine.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+void quiet(int, void *, void *, void *) {}
+
+} // namespace
+
+class TestChecksumList : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void linesAreWhatSha256sumReads();
+    void fileWhoseDiscBytesDisagreeIsNamed();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestChecksumList::initTestCase()
+{
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("drives.json")),
+                      R"({ "drives": [ { "product": "DVD", "discType": 9,
+                           "capacityBytes": 4700372992, "image": "dvd.img" } ] })"));
+    qputenv("PELLANDRA_VIRTUAL_DRIVES", m_dir.filePath(QStringLiteral("drives.json")).toLocal8Bit());
+    DiscEngine_UpStartEx();
+}
+
+void TestChecksumList::linesAreWhatSha256sumReads()
+{
+    struct File {
+        std::string path;
+        QByteArray bytes;
+        bool streamed;
+    };
+    const std::vector<File> files = {
+        {"z/last.txt", "last\n", true},
+        {"a b/spaced name.txt", "spaced\n", false},         // its sum read from the source
+        {"odd/back\\slash", QByteArray(5000, 'x'), true},   // escaped, line starts with "\"
+        {"odd/line\nbreak", "two\nlines", false},
+        {"empty", QByteArray(), false},
+    };
+    engine::ChecksumList list;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const QString source = m_dir.filePath(QStringLiteral("list/%1").arg(i));
+        QVERIFY(writeFile(source, files[i].bytes));
+        QCOMPARE(list.add(files[i].path, QFile::encodeName(source).toStdString(),
+                          std::uint64_t(files[i].bytes.size())),
+                 int(i));
+        if (files[i].streamed) {
+            engine::ChecksumList::Hasher hasher;
+            hasher.begin();
+            hasher.update(files[i].bytes.constData(), size_t(files[i].bytes.size()));
+            list.streamed(int(i), hasher.finish());
+        }
+    }
+    const std::uint64_t size = list.size();
+    std::string content(size, '\0');
+    std::string error;
+    QVERIFY2(list.read(0, content.data(), size, error), error.c_str());
+    // Pieces at odd offsets give the same bytes; nothing past the end.
+    std::string again(size, '\0');
+    QVERIFY(list.read(0, again.data(), 7, error) && list.read(7, again.data() + 7, size - 7, error));
+    QCOMPARE(again, content);
+    QVERIFY(!list.read(size - 1, again.data(), 2, error));
+
+    const QString expected = QStringLiteral("%1  a b/spaced name.txt\n"
+                                            "%2  empty\n"
+                                            "\\%3  odd/back\\\\slash\n"
+                                            "\\%4  odd/line\\nbreak\n"
+                                            "%5  z/last.txt\n")
+                                 .arg(sha256(files[1].bytes), sha256(files[4].bytes),
+                                      sha256(files[2].bytes), sha256(files[3].bytes),
+                                      sha256(files[0].bytes));
+    QCOMPARE(QString::fromStdString(content), expected);
+    QVERIFY(list.disagreeing().empty());
+
+    // Fixed once produced: a later pass that sees other bytes changes the
+    // list's content no more, and the file is named as disagreeing.
+    engine::ChecksumList::Hasher hasher;
+    hasher.begin();
+    hasher.update("changed", 7);
+    list.streamed(0, hasher.finish());
+    QVERIFY(list.read(0, again.data(), size, error));
+    QCOMPARE(again, content);
+    QCOMPARE(list.disagreeing(), std::vector<int>{0});
+}
+
+// The disc holds a file the list does not describe (its bytes changed on
+// the disc and at the source alike, so the comparison alone finds
+// nothing): verification names it against the list.
+void TestChecksumList::fileWhoseDiscBytesDisagreeIsNamed()
+{
+    const QString source = m_dir.filePath(QStringLiteral("disagree/f.bin"));
+    QVERIFY(writeFile(source, QByteArray(100000, 'a')));
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    DiscEngineHandle tree = nullptr, device = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, quiet,
+                                                     nullptr, 1, 1, 1, 1),
+             0);
+    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree), node = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, message, sizeof message, &status,
+                                                  QFile::encodeName(source).constData(), nullptr, 2,
+                                                  &root, &node),
+             0);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, message, sizeof message), 0);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, message, sizeof message), -1);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_BuildImage(tree, message, sizeof message, &status, 0, 0,
+                                                         1, "SUMS", "", ""),
+             0);
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                   quiet, nullptr, "CdRom1000", 0),
+             0);
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message,
+                                                              &status, sense, tree, 0, 0, 0, 1, 5),
+             0);
+    int verified = 0;
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
+                                                     tree, 0, &verified, 100)
+                 == 0,
+             message);
+    std::int64_t files = 0, checked = 0;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, &files, nullptr, &checked), 0);
+    QCOMPARE(files, 2); // the file and the list
+    QCOMPARE(checked, 1);
+
+    QFile image(m_dir.filePath(QStringLiteral("dvd.img")));
+    QVERIFY(image.open(QIODevice::ReadWrite));
+    const qint64 at = image.readAll().indexOf(QByteArray(4096, 'a'));
+    QVERIFY(at > 0 && image.seek(at + 500) && image.write("b", 1) == 1);
+    image.close();
+    QFile file(source);
+    QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(500) && file.write("b", 1) == 1);
+    file.close();
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
+                                                    tree, 0, &verified, 100)
+            != 0);
+    QCOMPARE(QByteArray(message),
+             QByteArray("Verification failed: the checksum list on the disc does not match /f.bin"));
+    char what[64] = {};
+    int kind = -1;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, nullptr, nullptr, nullptr), 1);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(tree, 0, what, sizeof what, &kind,
+                                                               nullptr, nullptr),
+             0);
+    QCOMPARE(kind, int(DISCENGINE_VERIFY_CHECKSUM));
+    QCOMPARE(QByteArray(what), QByteArray("/f.bin"));
+    DiscEngine_Destroy(&device);
+    DiscEngine_Destroy(&tree);
+}
+
+QTEST_GUILESS_MAIN(TestChecksumList)
+#include "test_checksum_list.moc"
