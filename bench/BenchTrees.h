@@ -173,14 +173,17 @@ inline void addIsoFolder(DiscEngineHandle tree, DiscEngineNode parent, const QSt
     }
 }
 
-// An ISO9660 + Joliet tree of `root`, built for the first sector.
-inline DiscEngineHandle assembleIso(const QString &root)
+// An ISO9660 + Joliet tree of `root`, built for the first sector; with
+// `checksums`, carrying a SHA256SUMS file.
+inline DiscEngineHandle assembleIso(const QString &root, bool checksums = false)
 {
     Engine e;
     DiscEngineHandle tree = nullptr;
     DiscEngine_ISO9660JolietFileTree_Create(&tree, e.message, sizeof e.message, &e.status, nullptr,
                                             nullptr, 1, 1, 1, 1);
     addIsoFolder(tree, DiscEngine_ISO9660JolietFileTree_GetRoot(tree), root);
+    if (checksums)
+        DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, e.message, sizeof e.message);
     DiscEngine_ISO9660JolietFileTree_BuildImage(tree, e.message, sizeof e.message, &e.status, 0, 0,
                                                 1, "BENCH", "", "");
     return tree;

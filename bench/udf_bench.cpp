@@ -33,11 +33,13 @@ void addFolder(DiscEngineNode parent, const QString &folder)
     }
 }
 
-DiscEngineHandle assemble(const QString &root)
+DiscEngineHandle assemble(const QString &root, bool checksums)
 {
     DiscEngineHandle folders = nullptr, volume = nullptr, tree = nullptr;
     DiscEngine_UDF2_DirectoryRootCreate(&folders, nullptr);
     addFolder(folders, root);
+    if (checksums)
+        DiscEngine_UDF2_ChecksumListCreate(folders);
     const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 12, 12, 0, 0, 0, 0, 0};
     if (DiscEngine_UDF2_VolumeUnicodeCreate(&volume, folders, u"BENCH", 1, 0, stamp, 5, 0) != 0
         || DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume) != 0) {
@@ -48,6 +50,16 @@ DiscEngineHandle assemble(const QString &root)
     DiscEngine_Destroy(&volume);
     DiscEngine_Destroy(&folders);
     return tree;
+}
+
+DiscEngineHandle plain(const QString &root)
+{
+    return assemble(root, false);
+}
+
+DiscEngineHandle withChecksums(const QString &root)
+{
+    return assemble(root, true);
 }
 
 double genisoimageRun(const QString &root, const QString &image)
@@ -81,18 +93,21 @@ int main(int argc, char **argv)
                   &smallImage = bench.smallImage, &peer = bench.peer, &copy = bench.copy;
 
     // Warm-up: every case starts from the same (cached) sources.
-    burnAndVerify(assemble, large, "CdRom1000", image, false);
+    burnAndVerify(plain, large, "CdRom1000", image, false);
     genisoimageRun(large, peer);
 
-    std::vector<double> ours, theirs, copies, oursSmall, theirsSmall;
+    std::vector<double> ours, theirs, copies, oursSmall, theirsSmall, summed;
     for (int run = 0; run < kRuns; ++run) {
         // The copy and our burn go back to back, so that both meet the
         // disk in the same state.
         copies.push_back(copyRun(large, copy));
-        ours.push_back(burnAndVerify(assemble, large, "CdRom1000", image, false).burn);
+        ours.push_back(burnAndVerify(plain, large, "CdRom1000", image, false).burn);
+        // The same burn with a checksum list, written the same way.
+        summed.push_back(burnAndVerify(withChecksums, large, "CdRom1000", image, false).burn);
         theirs.push_back(genisoimageRun(large, peer));
-        std::fprintf(stderr, "run %d: copy %.2f ours %.2f genisoimage %.2f\n", run, copies.back(), ours.back(), theirs.back());
-        oursSmall.push_back(burnAndVerify(assemble, small, "CdRom1001", smallImage, false).burn);
+        std::fprintf(stderr, "run %d: copy %.2f ours %.2f with checksums %.2f genisoimage %.2f\n", run,
+                     copies.back(), ours.back(), summed.back(), theirs.back());
+        oursSmall.push_back(burnAndVerify(plain, small, "CdRom1001", smallImage, false).burn);
         theirsSmall.push_back(genisoimageRun(small, peer));
     }
     std::printf("BENCH udf.burn_seconds %.3f\n", median(ours));
@@ -103,16 +118,19 @@ int main(int argc, char **argv)
     std::printf("BENCH udf.burn_vs_genisoimage %.3f\n", median(ours) / median(theirs));
     std::printf("BENCH udf.small_vs_genisoimage %.3f\n", median(oursSmall) / median(theirsSmall));
     std::printf("BENCH udf.burn_vs_copy %.3f\n", median(ours) / median(copies));
+    std::printf("BENCH udf.checksums_seconds %.3f\n", median(summed));
+    std::printf("BENCH udf.checksums_vs_plain %.3f\n", median(summed) / median(ours));
 
     // 40,000 photos in one folder: UDF (with its bridge's unique short
     // names) against ISO9660 of the same folder, same recorder, same way.
     const QString photos = bench.file("photos");
     makeSamePrefixTree(photos, 40000);
-    burnAndVerify(assemble, photos, "CdRom1001", smallImage, false);
+    burnAndVerify(plain, photos, "CdRom1001", smallImage, false);
+    const auto isoPlain = [](const QString &root) { return assembleIso(root); };
     std::vector<double> udfPhotos, isoPhotos;
     for (int run = 0; run < kRuns; ++run) {
-        udfPhotos.push_back(burnAndVerify(assemble, photos, "CdRom1001", smallImage, false).burn);
-        isoPhotos.push_back(burnAndVerify(assembleIso, photos, "CdRom1001", smallImage, false).burn);
+        udfPhotos.push_back(burnAndVerify(plain, photos, "CdRom1001", smallImage, false).burn);
+        isoPhotos.push_back(burnAndVerify(isoPlain, photos, "CdRom1001", smallImage, false).burn);
         std::fprintf(stderr, "photos run %d: udf %.2f iso %.2f\n", run, udfPhotos.back(), isoPhotos.back());
     }
     std::printf("BENCH udf.same_prefix_seconds %.3f\n", median(udfPhotos));

@@ -40,6 +40,28 @@ ChecksumList::Digest ChecksumList::Hasher::finish()
     return digest;
 }
 
+// The sums are taken on the thread that streams the image: handing the
+// pieces to a thread of their own was measured slower on a two-core
+// machine (the hashing and the copying of the image compete for the same
+// cores), and a recorder slower than the disk leaves the time anyway.
+void ChecksumList::beginFile(int index)
+{
+    m_current = index;
+    m_hasher.begin();
+}
+
+void ChecksumList::hashPiece(const void *data, std::size_t length)
+{
+    m_hasher.update(data, length);
+}
+
+void ChecksumList::endFile()
+{
+    if (m_current >= 0)
+        streamed(m_current, m_hasher.finish());
+    m_current = -1;
+}
+
 int ChecksumList::add(std::string path, std::string source, std::uint64_t size)
 {
     std::lock_guard lock(m_lock);

@@ -56,6 +56,12 @@ public:
     // A pass streamed file `index` whole, with this sum.
     void streamed(int index, const Digest &digest);
 
+    // Sums a pass's files as they stream, one file at a time and in order:
+    // beginFile(), every byte through hashPiece(), endFile().
+    void beginFile(int index);
+    void hashPiece(const void *data, std::size_t length);
+    void endFile();
+
     // Copies `length` bytes of the list from `offset` into `out`; false with
     // `error` (naming the file) when a sum had to be read from a source that
     // cannot be read.
@@ -77,6 +83,9 @@ private:
     };
     bool fix(std::string &error);
     static std::string linePath(const std::string &path, bool &escaped);
+
+    Hasher m_hasher;         // the current file's sum (one file at a time)
+    int m_current = -1;
 
     mutable std::mutex m_lock;
     std::vector<Entry> m_entries;

@@ -36,10 +36,10 @@ struct FileData {
     size_t filled = 0;
     size_t taken = 0;
     off_t delivered = 0;
-    // With a checksum list: the list, this file's entry and its running sum.
+    off_t fetched = 0; // bytes read from the file so far
+    // With a checksum list: the list and this file's entry.
     std::shared_ptr<ChecksumList> sums;
     int entry = -1;
-    std::unique_ptr<ChecksumList::Hasher> hasher;
 };
 
 constexpr size_t kPiece = 1024 * 1024;
@@ -78,11 +78,11 @@ int openFile(IsoStream *stream)
                               .arg(facts.st_size));
     ::posix_fadvise(file.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     file.filled = file.taken = 0;
-    file.delivered = 0;
+    file.delivered = file.fetched = 0;
     if (file.sums) {
-        file.hasher->begin();
+        file.sums->beginFile(file.entry);
         if (file.size == 0) // nothing will be read
-            file.sums->streamed(file.entry, file.hasher->finish());
+            file.sums->endFile();
     }
     return ISO_SUCCESS;
 }
@@ -129,6 +129,10 @@ int readFile(IsoStream *stream, void *out, size_t count)
                 return fail(file, tr("the file became shorter after it was added"));
             file.filled = size_t(got);
             file.taken = 0;
+            if (file.sums) // only the bytes the image takes: a file may have grown
+                file.sums->hashPiece(file.buffer.data(),
+                                     size_t(std::min<off_t>(got, file.size - file.fetched)));
+            file.fetched += got;
         }
         const size_t step = std::min(count - done, file.filled - file.taken);
         std::memcpy(static_cast<char *>(out) + done, file.buffer.data() + file.taken, step);
@@ -136,13 +140,11 @@ int readFile(IsoStream *stream, void *out, size_t count)
         done += step;
     }
     file.delivered += off_t(done);
-    if (file.sums) {
-        file.hasher->update(out, done);
-        if (file.delivered >= file.size)
-            file.sums->streamed(file.entry, file.hasher->finish());
-    }
-    if (file.delivered >= file.size)
+    if (file.delivered >= file.size) {
+        if (file.sums)
+            file.sums->endFile();
         letGo(file);
+    }
     return int(done);
 }
 
@@ -258,7 +260,6 @@ bool attachChecksum(IsoStream *stream, const std::shared_ptr<ChecksumList> &list
     FileData &file = dataOf(stream);
     file.sums = list;
     file.entry = entry;
-    file.hasher = std::make_unique<ChecksumList::Hasher>();
     return true;
 }
 

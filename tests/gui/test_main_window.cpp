@@ -321,6 +321,7 @@ void TestMainWindow::optionsAreSavedWhenTheWindowGoes()
 {
     const Ui::qorvPellandraClass &ui = window->form();
     ui.checkBox->setChecked(true);
+    ui.checkBoxChecksums->setChecked(true);
     ui.comboBox_5->setCurrentIndex(0);
     ui.lineEdit->setText(QStringLiteral("Holiday"));
     QCOMPARE(settings.erase, 2);
@@ -328,6 +329,7 @@ void TestMainWindow::optionsAreSavedWhenTheWindowGoes()
     window = nullptr;
     const Settings stored = loadSettings(true, {}, QDate::currentDate());
     QCOMPARE(stored.erase, 2);
+    QCOMPARE(stored.checksums, 2);
     QCOMPARE(stored.filesystem, 0);
     QCOMPARE(stored.label, QStringLiteral("Holiday"));
 
@@ -336,6 +338,7 @@ void TestMainWindow::optionsAreSavedWhenTheWindowGoes()
     window = new qorvPellandra;
     QCOMPARE(settings.filesystem, 1);
     QCOMPARE(settings.erase, 2);
+    QCOMPARE(settings.checksums, 2);
     commandLineRequests.fileSystemOverride = -1;
 }
 

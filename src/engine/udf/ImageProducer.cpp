@@ -97,8 +97,8 @@ bool ImageProducer::fromFiles(char *out, std::uint64_t length, std::uint64_t &pr
         if (m_descriptor < 0) {
             if (!openFile(file, error))
                 return false;
-            if (file.checksumEntry >= 0)
-                m_hasher.begin();
+            if (file.checksumEntry >= 0 && sums)
+                sums->beginFile(file.checksumEntry);
         }
         const std::uint64_t wanted = std::min(length, file.size - within);
         std::uint64_t got = 0;
@@ -117,9 +117,9 @@ bool ImageProducer::fromFiles(char *out, std::uint64_t length, std::uint64_t &pr
         }
         produced = got;
         if (file.checksumEntry >= 0 && sums) {
-            m_hasher.update(out, got);
+            sums->hashPiece(out, got);
             if (within + got == file.size)
-                sums->streamed(file.checksumEntry, m_hasher.finish());
+                sums->endFile();
         }
         return true;
     }

@@ -43,8 +43,6 @@ private:
     std::size_t m_metaBytesIndex = SIZE_MAX;
     std::size_t m_fileIndex = 0;
     int m_descriptor = -1;
-    // The sum of the open file, when the volume carries a checksum list.
-    engine::ChecksumList::Hasher m_hasher;
 };
 
 } // namespace udf
