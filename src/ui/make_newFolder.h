@@ -28,6 +28,8 @@ public slots:
     void on_pushButton_2_clicked();
 
 private:
+    void fitToFont();
+
     Ui::make_newFolderClass ui;
     QTreeWidgetItem *targetItem;
     Mode mode;

@@ -7,6 +7,9 @@
 #include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QMimeData>
+#include <QPainter>
+
+#include <algorithm>
 
 namespace {
 QString trView(const char *text)
@@ -45,22 +48,64 @@ myTreeWidget::myTreeWidget(QWidget *parent) : QTreeWidget(parent)
     updateBackground();
 }
 
-QString myTreeWidget::emptyStyleSheet()
-{
-    return QStringLiteral(
-        "QTreeWidget { background-image: url(:/qorvPellandra/Resources/fon.png);"
-        "background-color: white;background-repeat: no-repeat;background-position: center;}");
-}
-
-QString myTreeWidget::filledStyleSheet()
-{
-    return QStringLiteral("QTreeWidget { background-color: white;}");
-}
-
 void myTreeWidget::updateBackground()
 {
     QTreeWidgetItem *root = rootItem();
-    setStyleSheet(root && root->childCount() > 0 ? filledStyleSheet() : emptyStyleSheet());
+    const bool empty = !root || root->childCount() == 0;
+    if (empty != dropHint) {
+        dropHint = empty;
+        viewport()->update();
+    }
+}
+
+void myTreeWidget::resizeEvent(QResizeEvent *event)
+{
+    QTreeWidget::resizeEvent(event);
+    emit resized();
+}
+
+void myTreeWidget::paintEvent(QPaintEvent *event)
+{
+    QTreeWidget::paintEvent(event);
+    if (!dropHint)
+        return;
+    // Drawn in the palette's colours, so that a dark desktop keeps it
+    // readable, and in words a translation reaches.
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRect area = viewport()->rect();
+    QFont title = font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.4);
+    const QFontMetrics titleMetrics(title);
+    const int disc = std::clamp(area.height() / 3, 32, 8 * fontMetrics().height());
+    const int lines = titleMetrics.height() + 2 * fontMetrics().height() + 8;
+    const int top = std::max(area.top() + 2 * fontMetrics().height(),
+                             area.center().y() - (disc + lines) / 2);
+    // A disc in outline, in the text's colour faded, on any background.
+    QColor outline = palette().color(QPalette::Text);
+    outline.setAlphaF(0.3);
+    QColor fill = outline;
+    fill.setAlphaF(0.06);
+    const QPointF centre(area.center().x(), top + disc / 2.0);
+    painter.setPen(QPen(outline, 1.5));
+    painter.setBrush(fill);
+    painter.drawEllipse(centre, disc / 2.0, disc / 2.0);
+    painter.setBrush(palette().color(QPalette::Base));
+    painter.drawEllipse(centre, disc / 9.0, disc / 9.0);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawEllipse(centre, disc / 4.5, disc / 4.5);
+    QColor text = palette().color(QPalette::Text);
+    text.setAlphaF(0.75);
+    painter.setPen(text);
+    painter.setFont(title);
+    QRect line(area.left(), top + disc + 8, area.width(), titleMetrics.height());
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop, trView("Drop files and folders here"));
+    painter.setFont(font());
+    line.translate(0, titleMetrics.height() + 4);
+    line.setHeight(2 * fontMetrics().height());
+    painter.drawText(line, Qt::AlignHCenter | Qt::AlignTop,
+                     trView("or use Add file and Add folder on the toolbar\nthen press Burn Data"));
 }
 
 QTreeWidgetItem *myTreeWidget::dropTargetAt(const QPoint &position) const

@@ -3,7 +3,7 @@
 #include <QTreeWidget>
 
 // The compilation view: a tree with a fixed header, the root item, and a
-// background picture while the compilation is empty.
+// hint to drop files while the compilation is empty.
 class myTreeWidget : public QTreeWidget {
     Q_OBJECT
 public:
@@ -12,11 +12,9 @@ public:
     // The root item, the view's first top-level item.
     QTreeWidgetItem *rootItem() const { return topLevelItem(0); }
 
-    // Shows the hint picture while the root has no children.
+    // Shows the drop hint while the root has no children.
     void updateBackground();
-
-    static QString emptyStyleSheet();
-    static QString filledStyleSheet();
+    bool showsDropHint() const { return dropHint; }
 
     // The item that receives a drop at `position`: the item there, its
     // folder when it is a file, the root over empty space.
@@ -33,10 +31,14 @@ public:
 
 signals:
     void hasItemsToCopy(QTreeWidgetItem *target);
+    // The view changed size: the columns are shared out again.
+    void resized();
     // Dropped links that are not local files, left out.
     void nonLocalLinksIgnored(QStringList links);
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dragLeaveEvent(QDragLeaveEvent *event) override;
@@ -46,4 +48,5 @@ private:
     void clearHighlight();
 
     QTreeWidgetItem *highlightedItem = nullptr;
+    bool dropHint = true;
 };

@@ -21,6 +21,7 @@
 #include "ui/FileDialog.h"
 #include "ui/MessageBox.h"
 #include "ui/Resources.h"
+#include "ui/WindowFit.h"
 #include "ui/wait_form.h"
 
 #include <QCloseEvent>
@@ -30,12 +31,17 @@
 #include <QMenu>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstring>
 
 qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWindow(parent, flags)
 {
     initPellandraResources();
     ui.setupUi(this);
+    windowfit::fitTargetRow(ui.groupBox_5);
+    for (QGroupBox *group : {ui.groupBox_2, ui.groupBox_8, ui.groupBox_3, ui.groupBox_4})
+        windowfit::fitOptionGroup(group);
+
     ui.statusBar->setStyleSheet(
         QStringLiteral("QStatusBar::item {border: 0px solid black;border-radius: 0px;}"));
 
@@ -59,6 +65,7 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
     createActions();
     createMenusAndToolBar();
     setUpHeaders();
+    setKeyboardOrder();
 
     waitForm_ = new wait_form(this);
     connect(waitForm_, &wait_form::needStopOperation, this, &qorvPellandra::needStopOperation);
@@ -78,6 +85,8 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
         move(10, 10);
     ui.groupBox_4->hide();
     ui.checkBox_6->hide();
+    for (QGroupBox *group : {ui.groupBox_6, ui.groupBox_7})
+        windowfit::fitCheckGroup(group);
     ui.checkBox_3->setChecked(commandLineRequests.quitRequested);
     ui.checkBox_7->setChecked(shutdownOnExit);
     QTimer::singleShot(10, this, &qorvPellandra::initSystem);
@@ -214,6 +223,23 @@ void qorvPellandra::createMenusAndToolBar()
     toolBar->addAction(deleteAction);
     toolBar->addSeparator();
     toolBar->addAction(aboutAction);
+    // The buttons show icons only: screen readers need their names.
+    for (QAction *action : toolBar->actions())
+        if (QWidget *button = toolBar->widgetForAction(action); button && !action->isSeparator())
+            button->setAccessibleName(action->text().remove(QLatin1Char('&')));
+}
+
+void qorvPellandra::setKeyboardOrder()
+{
+    // Top to bottom on the left, then the options column top to bottom,
+    // ending on Burn Data.
+    const QList<QWidget *> order{ui.comboBox,   ui.comboBox_4,  view,           ui.treeWidget,
+                                 ui.lineEdit,   ui.comboBox_5,  ui.comboBox_2,  ui.comboBox_3,
+                                 ui.checkBox,   ui.checkBox_6,  ui.checkBox_2,  ui.checkBoxChecksums,
+                                 ui.checkBox_4, ui.checkBox_5,  ui.checkBox_3,  ui.checkBox_7,
+                                 ui.pushButton};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QWidget::setTabOrder(order.at(i - 1), order.at(i));
 }
 
 void qorvPellandra::setUpHeaders()
@@ -223,8 +249,12 @@ void qorvPellandra::setUpHeaders()
     header->setSectionsMovable(false);
     connect(header, &QHeaderView::sectionResized, this,
             &qorvPellandra::treeWidgetHeader_geometriesChanged);
+    // A narrower window must not push the date out of sight.
+    connect(view, &myTreeWidget::resized, this, [this] { treeWidgetHeader_geometriesChanged(0, 0, 0); });
     for (int column = ColumnType; column <= ColumnSortKey; ++column)
         view->hideColumn(column);
+    view->setColumnWidth(ColumnSize, windowfit::sizeColumnWidth(view));
+    view->setColumnWidth(ColumnDate, windowfit::dateColumnWidth(view));
     ui.treeWidget->header()->setSectionsMovable(false);
 }
 
@@ -344,7 +374,14 @@ void qorvPellandra::openContextMenuRequested(const QPoint &position)
 
 void qorvPellandra::treeWidgetHeader_geometriesChanged(int, int, int)
 {
-    view->setColumnWidth(ColumnName, view->header()->width() - 240);
+    // The name takes what the size and the date leave; a window too
+    // narrow for all three scrolls rather than cutting the date.
+    view->setColumnWidth(ColumnName, std::max(120, view->header()->width() - nameColumnReserve()));
+}
+
+int qorvPellandra::nameColumnReserve() const
+{
+    return view->columnWidth(ColumnSize) + view->columnWidth(ColumnDate);
 }
 
 void qorvPellandra::closeEvent(QCloseEvent *event)

@@ -43,6 +43,9 @@ public:
     // True once a scan has completed (after the transport fallback).
     bool firstScanCompleted() const { return !firstScan && !scanRunning_(); }
 
+    // What the compilation's name column leaves to the size and date columns.
+    int nameColumnReserve() const;
+
 public slots:
     void writeIntoLogView(int level, QString text);
 
@@ -112,6 +115,7 @@ private:
     void createActions();
     void createMenusAndToolBar();
     void setUpHeaders();
+    void setKeyboardOrder();
     void createStatusBarLabels();
     void logEngineWarnings();
     void createWorkers();
@@ -154,6 +158,7 @@ private:
     // Refuses a burn that cannot start; false when refused.
     bool burnCanStart();
     static bool holdsChecksumListName(const QTreeWidgetItem *root);
+
     void clearUnattendedRequests();
     // How a failed assembly or burn is told: a cancellation as a warning
     // line; with "Quit Vadidu" the reason as an error line, then the window

@@ -49,9 +49,12 @@ protected:
 
 private:
     void showPercentInTitle(int value);
+    void fitToFont();
+    void showStepInBar();
 
     Ui::wait_formClass ui;
     QString baseTitle;
+    QString stepText; // the words the bar shows beside its percentage
     QTimer *eraseTimer;
     wait_widget *indicator;
 };

@@ -145,7 +145,7 @@ void TestCompilationEditing::folderOfThreeFilesGoesAboveRootFiles()
     QCOMPARE(window->totalsLabel()->text(),
              QStringLiteral("Total Folders: 1  Files: 4  Size: 2.942 KB (3,013 bytes)"));
     QCOMPARE(lastUsedDirectory, dir->path());
-    QCOMPARE(window->compilationView()->styleSheet(), myTreeWidget::filledStyleSheet());
+    QVERIFY(!window->compilationView()->showsDropHint());
 }
 
 void TestCompilationEditing::sameFileTwiceIsAConflict()
@@ -325,7 +325,7 @@ void TestCompilationEditing::clearingKeepsTheRoot()
     QCOMPARE(window->totalsLabel()->text(),
              QStringLiteral("Total Folders: 0  Files: 0  Size: 0 bytes (0 bytes)"));
     QCOMPARE(nextItemId, next);
-    QCOMPARE(window->compilationView()->styleSheet(), myTreeWidget::emptyStyleSheet());
+    QVERIFY(window->compilationView()->showsDropHint());
 }
 
 void TestCompilationEditing::answeringNoChangesNothing()

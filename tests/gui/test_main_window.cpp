@@ -102,7 +102,7 @@ void TestMainWindow::optionsColumnKeepsItsWidth()
     QTRY_COMPARE(window->form().groupBox->width(), 209);
     QVERIFY(window->form().splitter->width() > 0);
     myTreeWidget *view = window->compilationView();
-    QTRY_COMPARE(view->columnWidth(0), view->header()->width() - 240);
+    QTRY_COMPARE(view->columnWidth(0), view->header()->width() - window->nameColumnReserve());
 }
 
 void TestMainWindow::windowHasAMinimumHeight()
@@ -209,7 +209,7 @@ void TestMainWindow::compilationViewSetUp()
     QCOMPARE(view->rootItem()->text(ColumnId), QStringLiteral("0"));
     window->form().lineEdit->setText(QStringLiteral("PHOTOS"));
     QCOMPARE(view->rootItem()->text(0), QStringLiteral("Root of the File Tree (PHOTOS)"));
-    QCOMPARE(view->styleSheet(), myTreeWidget::emptyStyleSheet());
+    QVERIFY(view->showsDropHint());
     QVERIFY(!view->headerItem()->icon(0).isNull());
 }
 

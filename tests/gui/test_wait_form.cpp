@@ -48,14 +48,18 @@ void TestWaitForm::cleanup()
 
 void TestWaitForm::geometryAndModality()
 {
-    QCOMPARE(form->size(), QSize(349, 60));
-    QCOMPARE(form->minimumSize(), QSize(349, 60));
-    QCOMPARE(form->maximumSize(), QSize(349, 60));
+    // 349 pixels wide and fixed; as tall as the font needs, at least 60.
+    QCOMPARE(form->width(), 349);
+    QVERIFY(form->height() >= 60);
+    QCOMPARE(form->minimumSize(), form->size());
+    QCOMPARE(form->maximumSize(), form->size());
     QCOMPARE(form->windowModality(), Qt::ApplicationModal);
     QCOMPARE(form->busyIndicator()->geometry(), QRect(5, 5, 50, 50));
     QVERIFY(form->busyIndicator()->isRunning());
-    QCOMPARE(form->progressBar()->y(), 15);
-    QVERIFY(!form->progressBar()->isTextVisible());
+    // The bar shows its percentage (and the step's words, see progressTitle).
+    QVERIFY(form->progressBar()->isTextVisible());
+    QVERIFY(form->progressBar()->height() >= form->progressBar()->sizeHint().height());
+    QVERIFY(form->rect().contains(form->cancelButton()->geometry()));
 }
 
 void TestWaitForm::closeIsIgnoredWhileBusy()
@@ -91,6 +95,7 @@ void TestWaitForm::progressTitle()
     form->setProgressBarProc(45);
     QCOMPARE(form->windowTitle(), QStringLiteral("Writing - 45%"));
     QCOMPARE(form->progressBar()->value(), 45);
+    QCOMPARE(form->progressBar()->text(), QStringLiteral("Writing data \u2013 45%"));
 
     // An empty title keeps the previous one.
     form->setTitles(QString(), QStringLiteral("Verifying"));
