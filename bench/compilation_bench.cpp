@@ -1,12 +1,14 @@
 // Adding a folder of 100,000 files (100 folders of 1,000) to the compilation
 // through the main window, offscreen, against `find` walking the same tree;
-// then clearing it; and the memory each item costs.
+// then clearing it; the memory each item costs; and what keeping the disc
+// meter up to date adds to the add.
 //
 // Prints BENCH lines; see bench/run.
 
 #include "Measure.h"
 #include "app/Operations.h"
 #include "compilation/Compilation.h"
+#include "compilation/DiscEstimate.h"
 #include "ui/myTreeWidget.h"
 #include "ui/MessageBox.h"
 #include "ui/qorvPellandra.h"
@@ -27,7 +29,7 @@ namespace {
 
 constexpr int kFolders = 100;
 constexpr int kFilesPerFolder = 1000;
-constexpr int kRuns = 5;
+constexpr int kRuns = 7;
 
 void makeTree(const QString &root)
 {
@@ -114,13 +116,29 @@ int main(int argc, char **argv)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
 
     timeFind(tree); // warm the cache for both
-    std::vector<double> finds, adds, clears;
+    std::vector<double> finds, adds, clears, addsWithoutMeter, estimates;
     double bytesPerItem = 0, heapPerItem = 0;
     for (int run = 0; run < kRuns; ++run) {
         finds.push_back(timeFind(tree));
+        // The add without the meter goes first in every other pair, so that
+        // neither side always meets the freshly cleared window.
+        if (run % 2 == 1) {
+            window.setDiscMeterEnabled(false);
+            addsWithoutMeter.push_back(timeAdd(window, tree));
+            timeClear(window);
+            window.setDiscMeterEnabled(true);
+        }
         const qint64 rssBefore = residentBytes();
         const qint64 heapBefore = heapInUse();
         adds.push_back(timeAdd(window, tree));
+        {
+            QElapsedTimer estimate;
+            estimate.start();
+            const qint64 bytes = estimateDiscBytes(fileTreeEntries, 1) + estimateDiscBytes(fileTreeEntries, 0);
+            estimates.push_back(seconds(estimate) / 2);
+            if (bytes <= 0)
+                return 1;
+        }
         if (run == 0) {
             bytesPerItem = double(residentBytes() - rssBefore) / double(items);
             heapPerItem = double(heapInUse() - heapBefore) / double(items);
@@ -131,6 +149,15 @@ int main(int argc, char **argv)
             return 1;
         }
         clears.push_back(timeClear(window));
+        // The same add with the disc meter off, paired with the one above.
+        if (run % 2 == 0) {
+            window.setDiscMeterEnabled(false);
+            addsWithoutMeter.push_back(timeAdd(window, tree));
+            timeClear(window);
+            window.setDiscMeterEnabled(true);
+        }
+        std::fprintf(stderr, "run %d: add %.3f s with the meter, %.3f s without\n", run, adds.back(),
+                     addsWithoutMeter.back());
     }
     const double find = median(finds), add = median(adds), clear = median(clears);
     std::printf("BENCH compilation.find_seconds %.4f\n", find);
@@ -140,5 +167,10 @@ int main(int argc, char **argv)
     std::printf("BENCH compilation.clear_vs_add %.3f\n", clear / add);
     std::printf("BENCH compilation.bytes_per_item %.0f\n", bytesPerItem);
     std::printf("BENCH compilation.heap_bytes_per_item %.0f\n", heapPerItem);
+    // The disc meter's cost: the add with it over the add without, minus one.
+    std::printf("BENCH compilation.meter_estimate_seconds %.4f\n", median(estimates));
+    // The same cost measured directly: one estimate over the add's time.
+    std::printf("BENCH compilation.meter_share %.3f\n", median(estimates) / add);
+    std::printf("BENCH compilation.meter_overhead %.3f\n", add / median(addsWithoutMeter) - 1.0);
     return 0;
 }

@@ -89,4 +89,39 @@ int dateColumnWidth(const QTreeView *view)
     return std::max(widest, headerTextWidth(view, ColumnDate)) + sectionPadding(view);
 }
 
+ElidedLabel::ElidedLabel(const QString &text, QWidget *parent) : QLabel(parent)
+{
+    setFullText(text);
+}
+
+void ElidedLabel::setFullText(const QString &text)
+{
+    m_text = text;
+    setToolTip(text);
+    elide();
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(QStringLiteral("Pel\u2026")), QLabel::minimumSizeHint().height()};
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    // The whole text's width, whatever is shown now.
+    return {fontMetrics().horizontalAdvance(m_text) + 2 * margin() + 2,
+            QLabel::sizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent *event)
+{
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide()
+{
+    setText(fontMetrics().elidedText(m_text, Qt::ElideRight, std::max(width(), 1)));
+}
+
 } // namespace windowfit

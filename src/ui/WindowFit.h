@@ -6,6 +6,7 @@
 // elsewhere.
 
 #include <QFontMetrics>
+#include <QLabel>
 
 class QGroupBox;
 class QTreeView;
@@ -30,5 +31,24 @@ void fitCheckGroup(QGroupBox *group);
 // their longest texts (and headers) whole.
 int sizeColumnWidth(const QTreeView *view);
 int dateColumnWidth(const QTreeView *view);
+
+// A one-line label that gives up its width first: when the room is short
+// its text ends in "…" (the whole text in its tooltip) instead of pushing
+// the window wider.
+class ElidedLabel : public QLabel {
+public:
+    ElidedLabel(const QString &text, QWidget *parent);
+    void setFullText(const QString &text);
+    QString fullText() const { return m_text; }
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void elide();
+    QString m_text;
+};
 
 } // namespace windowfit

@@ -9,6 +9,8 @@
 #include "collections/save_thread.h"
 #include "drives/cd_devices.h"
 #include "compilation/CompilationItem.h"
+#include "compilation/DiscEstimate.h"
+#include "compilation/SizeText.h"
 #include "compilation/additem_thread.h"
 #include "compilation/delitem_thread.h"
 #include "ui/make_newFolder.h"
@@ -261,15 +263,63 @@ void qorvPellandra::setUpHeaders()
 void qorvPellandra::createStatusBarLabels()
 {
     totalsLabel_ = new QLabel(initialTotalsLine(), this);
-    noticeLabel = new QLabel(
+    noticeLabel = new windowfit::ElidedLabel(
         tr("Pellandra %1, free software under the GNU GPL version 3 or later")
             .arg(QStringLiteral(PELLANDRA_VERSION)),
         this);
     QFont small = noticeLabel->font();
     small.setPointSize(7);
     noticeLabel->setFont(small);
+    discMeter_ = new QProgressBar(this);
+    discMeter_->setObjectName(QStringLiteral("discMeter"));
+    discMeter_->setRange(0, 1000);
+    discMeter_->setTextVisible(true);
+    discMeter_->setAlignment(Qt::AlignCenter);
+    discMeter_->setAccessibleName(tr("Disc space"));
+    // Below the compilation: the status bar has no room left at the
+    // window's default width.
+    ui.vboxLayout->insertWidget(2, discMeter_);
     ui.statusBar->addWidget(totalsLabel_, 61);
     ui.statusBar->addWidget(noticeLabel, 0);
+    updateDiscMeter();
+}
+
+void qorvPellandra::refreshTotals()
+{
+    updateTotals(totalsLabel_);
+    updateDiscMeter();
+}
+
+void qorvPellandra::setDiscMeterEnabled(bool enabled)
+{
+    discMeterEnabled = enabled;
+    updateDiscMeter();
+}
+
+void qorvPellandra::updateDiscMeter()
+{
+    if (!discMeter_ || !discMeterEnabled)
+        return;
+    const qint64 needed = rootItem() && rootItem()->childCount() > 0
+        ? estimateDiscBytes(fileTreeEntries, settings.filesystem == DISCENGINE_FS_UDF ? 1 : 0)
+        : 0;
+    const int selected = ui.comboBox->currentIndex();
+    const bool medium = selected >= 0 && selected < devices_->devices.size()
+        && devices_->devices.at(selected).discType != media::kNoMedium;
+    const qint64 room = medium ? qint64(devices_->devices.at(selected).freeSpace) : 0;
+    discMeter_->setValue(room > 0 ? int(std::min<qint64>(1000, needed * 1000 / room)) : 0);
+    discMeter_->setFormat(medium ? discMeterText(needed, room)
+                                 : tr("%1, no disc").arg(formatSizeText(needed)));
+    // A warning colour when it will not fit; the palette's own otherwise.
+    const bool fits = !medium || needed <= room;
+    QPalette colours = palette();
+    if (!fits)
+        colours.setColor(QPalette::Highlight, QColor(0xC6, 0x28, 0x28));
+    discMeter_->setPalette(colours);
+    discMeter_->setProperty("fits", fits);
+    discMeter_->setToolTip(fits ? tr("The space the disc will take, file system included, and the "
+                                     "space on the disc")
+                                : tr("The compilation does not fit on the disc"));
 }
 
 void qorvPellandra::logEngineWarnings()

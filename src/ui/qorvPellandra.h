@@ -6,6 +6,7 @@
 #include <QFileIconProvider>
 #include <QIcon>
 #include <QMainWindow>
+#include <QProgressBar>
 
 class QLabel;
 class QMenu;
@@ -36,6 +37,11 @@ public:
     myTreeWidget *compilationView() const { return view; }
     wait_form *waitForm() const { return waitForm_; }
     QLabel *totalsLabel() const { return totalsLabel_; }
+    // The disc meter: what the disc will take against the medium's room.
+    QProgressBar *discMeter() const { return discMeter_; }
+    // Off, the meter stays as it is and is never recomputed (for measuring
+    // its cost with the same window).
+    void setDiscMeterEnabled(bool enabled);
     additem_thread *addWorker() const { return addItemThread; }
     delitem_thread *removeWorker() const { return delItemThread; }
     load_thread *loadWorker() const { return loadThread; }
@@ -45,6 +51,11 @@ public:
 
     // What the compilation's name column leaves to the size and date columns.
     int nameColumnReserve() const;
+
+    // Recounts the totals line and the disc meter after the compilation,
+    // the file system or the medium changed.
+    void refreshTotals();
+    void updateDiscMeter();
 
 public slots:
     void writeIntoLogView(int level, QString text);
@@ -173,6 +184,8 @@ private:
     myTreeWidget *view = nullptr;
     wait_form *waitForm_ = nullptr;
     QLabel *totalsLabel_ = nullptr;
+    QProgressBar *discMeter_ = nullptr;
+    bool discMeterEnabled = true;
     QLabel *noticeLabel = nullptr;
     additem_thread *addItemThread = nullptr;
     delitem_thread *delItemThread = nullptr;

@@ -158,7 +158,7 @@ void qorvPellandra::finishItemBuilding(QTreeWidgetItem *target,
     if (attach && !items.isEmpty()) {
         target->addChildren(items);
         sortCompilation(view);
-        updateTotals(totalsLabel_);
+        refreshTotals();
     }
     closeWaitForm();
     currentOperation = OperationIdle;
@@ -225,7 +225,7 @@ void qorvPellandra::delItemFromFileTreeFinished()
         return;
     }
     currentOperation = OperationIdle;
-    updateTotals(totalsLabel_);
+    updateTotals(totalsLabel_); // the meter followed the items as they were attached
 }
 
 void qorvPellandra::makeNewFolder()
@@ -252,10 +252,11 @@ void qorvPellandra::makeNewFolder()
             fileTreeEntries.append({created.id, target->text(ColumnId).toLongLong(), ItemTypeFolder,
                                     name, QString(), 0, folder});
             target->addChild(folder);
-            updateTotals(totalsLabel_);
+            refreshTotals();
         } else if (auto *folder = dynamic_cast<CompilationItem *>(target);
                    folder && fileTreeEntries.renameByItem(folder, name)) {
             folder->rename(name, now);
+            updateDiscMeter(); // names take room in the folder records
         }
         sortCompilation(view);
     }

@@ -264,6 +264,7 @@ void qorvPellandra::on_comboBox_currentIndexChanged(int index)
     if (index == -1 || ui.comboBox->count() == 0) {
         ui.comboBox_2->clear();
         ui.comboBox_2->setEnabled(false);
+        updateDiscMeter();
         return;
     }
     if (index >= devices_->devices.size() || scanRunning)
@@ -287,4 +288,5 @@ void qorvPellandra::fillSpeedList(int index)
     ui.checkBox->setEnabled(media::isRewritable(record.discType));
     ui.checkBox_2->setEnabled(testWritable);
     ui.checkBox_4->setEnabled(!testWritable || !ui.checkBox_2->isChecked());
+    updateDiscMeter(); // another recorder or medium, another room
 }

@@ -9,6 +9,7 @@
 void qorvPellandra::on_comboBox_5_currentIndexChanged(int index)
 {
     settings.filesystem = index;
+    updateDiscMeter();
 }
 
 void qorvPellandra::on_comboBox_4_currentIndexChanged(int index)

@@ -6,6 +6,9 @@
 // Screenshots go to the build folder's screenshots/ for a person to look at.
 
 #include "app/Settings.h"
+#include "compilation/Compilation.h"
+#include "compilation/DiscEstimate.h"
+#include "compilation/SizeText.h"
 #include "support/Fixtures.h"
 #include "ui/make_newFolder.h"
 #include "ui/myTreeWidget.h"
@@ -124,6 +127,7 @@ private slots:
     void folderDialogFits();
     void darkPaletteKeepsTextReadable();
     void keyboardReachesEveryControl();
+    void discMeterFollowsTheCompilation();
 
 private:
     QTemporaryDir m_dir;
@@ -264,6 +268,52 @@ void TestWindowFit::keyboardReachesEveryControl()
             continue;
         QVERIFY2(!button->accessibleName().isEmpty(), qPrintable(button->defaultAction()->text()));
     }
+}
+
+// The meter tells what the disc will take, file system included, against
+// the medium's room, follows adds and the file system at once, and warns
+// when the compilation will not fit.
+void TestWindowFit::discMeterFollowsTheCompilation()
+{
+    const Ui::qorvPellandraClass &ui = m_window->form();
+    QProgressBar *meter = m_window->discMeter();
+    QVERIFY(meter->isVisible());
+    QCOMPARE(meter->text(), QStringLiteral("0 bytes of 23.307 GB"));
+
+    const QString folder = m_dir.filePath(QStringLiteral("meter"));
+    QDir().mkpath(folder + "/inner");
+    for (int i = 0; i < 50; ++i) {
+        QFile file(QStringLiteral("%1/inner/file %2.txt").arg(folder).arg(i));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(3000, 'm')) == 3000);
+    }
+    m_window->compilationView()->droppedPaths = {folder};
+    m_window->hasItemsToCopy(m_window->compilationView()->rootItem());
+    QVERIFY(fixtures::waitIdle(m_window));
+    for (const int fs : {0, 1}) {
+        ui.comboBox_5->setCurrentIndex(fs);
+        const qint64 needed = estimateDiscBytes(fileTreeEntries, fs);
+        // 50 files of two sectors each, and the file system's own.
+        QVERIFY(needed > 100 * 2048);
+        QCOMPARE(meter->text(), QStringLiteral("%1 of 23.307 GB").arg(formatSizeText(needed)));
+        QVERIFY(meter->property("fits").toBool());
+    }
+
+    // A file larger than the disc: the meter says so before Burn Data does.
+    QFile huge(folder + "/huge.bin");
+    QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize(Q_INT64_C(30) << 30));
+    huge.close();
+    m_window->compilationView()->droppedPaths = {huge.fileName()};
+    m_window->hasItemsToCopy(m_window->compilationView()->rootItem());
+    QVERIFY(fixtures::waitIdle(m_window));
+    QVERIFY(!meter->property("fits").toBool());
+    QCOMPARE(meter->value(), meter->maximum());
+    QVERIFY(meter->palette().color(QPalette::Highlight) != m_window->palette().color(QPalette::Highlight));
+    m_window->resize(673, 507);
+    QTest::qWait(100);
+    QCOMPARE(m_window->width(), 673);
+    const QStringList found = misfits(m_window);
+    QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
+    QVERIFY(m_window->grab().save(screenshotPath(QStringLiteral("main-full-disc"))));
 }
 
 QTEST_MAIN(TestWindowFit)
