@@ -1,5 +1,6 @@
 #include "compilation/CompilationItem.h"
 
+#include "app/EventLog.h"
 #include "compilation/Compilation.h"
 #include "compilation/FileIcons.h"
 #include "compilation/SizeText.h"
@@ -21,6 +22,17 @@ void CompilationItem::rename(const QString &name, const QDateTime &when)
     m_data.upperName = name.toUpper();
     m_data.rootLabel.clear();
     m_data.modifiedMsecs = when.toMSecsSinceEpoch();
+    emitDataChanged();
+}
+
+void CompilationItem::setNameMark(const QString &text)
+{
+    if (text.isEmpty() == !m_mark && (!m_mark || *m_mark == text))
+        return;
+    if (text.isEmpty())
+        m_mark.reset();
+    else
+        m_mark = std::make_unique<QString>(text);
     emitDataChanged();
 }
 
@@ -48,8 +60,16 @@ QVariant CompilationItem::data(int column, int role) const
         if (column >= 0 && column < ItemColumnCount)
             return columnText(column);
         break;
+    case Qt::ToolTipRole:
+        if (column == ColumnName && m_mark)
+            return *m_mark;
+        break;
     case Qt::DecorationRole:
         if (column == ColumnName) {
+            if (m_mark) {
+                static const QIcon warning(eventlog::iconPathForLevel(eventlog::Warning));
+                return warning;
+            }
             const QVariant own = QTreeWidgetItem::data(column, role);
             if (own.isValid())
                 return own;

@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QTreeWidgetItem>
 
+#include <memory>
+
 // A folder or file of the compilation. It keeps its data compactly and
 // answers the eight column texts when asked, instead of holding eight
 // prepared strings: compilations of hundreds of thousands of files are
@@ -35,6 +37,11 @@ public:
     // A new name given in the program; the date becomes `when`.
     void rename(const QString &name, const QDateTime &when);
 
+    // What the disc makes of the name (see NameCheck.h): shown as a warning
+    // icon with this text as tooltip; empty clears it.
+    void setNameMark(const QString &text);
+    QString nameMark() const { return m_mark ? *m_mark : QString(); }
+
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;
     // Folders before files, then by upper-cased name, as the sort-key column orders them.
@@ -45,6 +52,7 @@ public:
 
 private:
     Data m_data;
+    std::unique_ptr<QString> m_mark; // most names have none: no room taken
 };
 
 // The sort key of a name: "1_NAME" for folders, "2_NAME" for files.

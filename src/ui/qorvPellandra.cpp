@@ -10,6 +10,7 @@
 #include "drives/cd_devices.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/DiscEstimate.h"
+#include "compilation/NameCheck.h"
 #include "compilation/SizeText.h"
 #include "compilation/additem_thread.h"
 #include "compilation/delitem_thread.h"
@@ -288,6 +289,20 @@ void qorvPellandra::refreshTotals()
 {
     updateTotals(totalsLabel_);
     updateDiscMeter();
+    refreshNameMarks();
+}
+
+void qorvPellandra::refreshNameMarks()
+{
+    if (!view)
+        return;
+    const NameMarkCount count =
+        markNames(rootItem(), settings.filesystem == DISCENGINE_FS_UDF ? 1 : 0);
+    // One line when what needs attention changes, not one per item.
+    const QString summary = nameMarkSummary(count);
+    if (summary != lastNameMarkSummary && !summary.isEmpty())
+        writeIntoLogView(count.refused > 0 ? eventlog::Warning : eventlog::Information, summary);
+    lastNameMarkSummary = summary;
 }
 
 void qorvPellandra::setDiscMeterEnabled(bool enabled)

@@ -56,6 +56,8 @@ public:
     // the file system or the medium changed.
     void refreshTotals();
     void updateDiscMeter();
+    // Marks the names the chosen file system cannot hold as they are.
+    void refreshNameMarks();
 
 public slots:
     void writeIntoLogView(int level, QString text);
@@ -186,6 +188,7 @@ private:
     QLabel *totalsLabel_ = nullptr;
     QProgressBar *discMeter_ = nullptr;
     bool discMeterEnabled = true;
+    QString lastNameMarkSummary;
     QLabel *noticeLabel = nullptr;
     additem_thread *addItemThread = nullptr;
     delitem_thread *delItemThread = nullptr;

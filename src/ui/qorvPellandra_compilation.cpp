@@ -257,6 +257,7 @@ void qorvPellandra::makeNewFolder()
                    folder && fileTreeEntries.renameByItem(folder, name)) {
             folder->rename(name, now);
             updateDiscMeter(); // names take room in the folder records
+            refreshNameMarks();
         }
         sortCompilation(view);
     }

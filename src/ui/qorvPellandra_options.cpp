@@ -10,6 +10,7 @@ void qorvPellandra::on_comboBox_5_currentIndexChanged(int index)
 {
     settings.filesystem = index;
     updateDiscMeter();
+    refreshNameMarks();
 }
 
 void qorvPellandra::on_comboBox_4_currentIndexChanged(int index)

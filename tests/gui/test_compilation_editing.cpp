@@ -6,6 +6,7 @@
 #include "compilation/CompilationItem.h"
 #include "compilation/DirectoryListing.h"
 #include "compilation/DisplayPath.h"
+#include "compilation/ItemReader.h"
 #include "compilation/additem_thread.h"
 #include "ui/make_newFolder.h"
 #include "ui/myTreeWidget.h"
@@ -68,6 +69,7 @@ private slots:
     void createAndRenameRefuseClashes();
     void createFolderBesideASelectedFile();
     void dropOntoAFileAddsIntoItsFolder();
+    void namesTheDiscCannotHoldAreMarked();
     void dragWithoutUrlsIsRefused();
     void actionsFollowTheSelection();
 
@@ -519,6 +521,63 @@ void TestCompilationEditing::displayPath()
 void TestCompilationEditing::printableName()
 {
     QCOMPARE(printableFileName("caf\xc3\xa9-\xff-\xc3.txt"), QString::fromUtf8("café-\\xff-\\xc3.txt"));
+}
+
+// Names the chosen file system cannot hold as they are get a warning icon
+// and a tooltip saying what happens, as soon as they are added and again
+// when the file system changes; the event view gets one summary line; a
+// rename that fits clears the mark.
+void TestCompilationEditing::namesTheDiscCannotHoldAreMarked()
+{
+    const QString longName = QString(70, QLatin1Char('n')) + QStringLiteral(".txt");
+    const QString emoji = QString::fromUtf8("smile\xF0\x9F\x98\x80.txt");
+    writeFile(dir->filePath("names/" + longName), 1);
+    writeFile(dir->filePath("names/" + emoji), 1);
+    writeFile(dir->filePath("names/plain.txt"), 1);
+    writeFile(dir->filePath(QString::fromUtf8("names/fold\xF0\x9F\x98\x80/inner.txt")), 1);
+    window->form().comboBox_5->setCurrentIndex(0);
+    const int linesBefore = window->eventLines().size();
+    drop({dir->filePath("names")}, root());
+    QTreeWidgetItem *names = root()->child(0);
+    auto item = [&](const QString &name) -> CompilationItem * {
+        for (int i = 0; i < names->childCount(); ++i)
+            if (items::nameOf(names->child(i)) == name)
+                return dynamic_cast<CompilationItem *>(names->child(i));
+        return nullptr;
+    };
+    const QString folderName = QString::fromUtf8("fold\xF0\x9F\x98\x80");
+    QVERIFY(item(longName) && item(emoji) && item(QStringLiteral("plain.txt")) && item(folderName));
+
+    // ISO9660 + Joliet: both names are shown differently on Windows.
+    QVERIFY2(item(longName)->nameMark().contains(QString(60, QLatin1Char('n')) + ".txt\""),
+             qPrintable(item(longName)->nameMark()));
+    QVERIFY(item(emoji)->nameMark().contains(QStringLiteral("\"smile__.txt\"")));
+    QVERIFY(item(QStringLiteral("plain.txt"))->nameMark().isEmpty());
+    QCOMPARE(item(emoji)->data(ColumnName, Qt::ToolTipRole).toString(), item(emoji)->nameMark());
+    QVERIFY(item(emoji)->data(ColumnName, Qt::DecorationRole).value<QIcon>().cacheKey()
+            != item(QStringLiteral("plain.txt"))->data(ColumnName, Qt::DecorationRole).value<QIcon>().cacheKey());
+    const QStringList added = window->eventLines().mid(linesBefore);
+    QCOMPARE(added.filter(QStringLiteral("need attention")).size(), 1);
+
+    // UDF: the long name fits, the emoji would refuse the burn.
+    window->form().comboBox_5->setCurrentIndex(1);
+    QVERIFY(item(longName)->nameMark().isEmpty());
+    QVERIFY(item(emoji)->nameMark().contains(QStringLiteral("refused")));
+    QVERIFY(item(folderName)->nameMark().contains(QStringLiteral("refused")));
+    QVERIFY(window->eventLines().last().contains(QStringLiteral("2 would refuse the burn")));
+
+    // Renaming the folder to a name UDF holds clears its mark.
+    window->compilationView()->setCurrentItem(item(folderName));
+    QTimer::singleShot(0, [] {
+        auto *dialog = qobject_cast<make_newFolder *>(QApplication::activeModalWidget());
+        QVERIFY(dialog);
+        dialog->nameEdit()->setText(QStringLiteral("fold"));
+        dialog->okButton()->click();
+    });
+    window->findChild<QAction *>(QStringLiteral("actionRenameFolder"))->trigger();
+    QVERIFY(item(QStringLiteral("fold")));
+    QVERIFY(item(QStringLiteral("fold"))->nameMark().isEmpty());
+    QVERIFY(!item(emoji)->nameMark().isEmpty());
 }
 
 QTEST_MAIN(TestCompilationEditing)
