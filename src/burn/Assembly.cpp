@@ -77,7 +77,12 @@ bool ImageAssembly::assembleIso(QTreeWidgetItem *root)
     d.log(0, tr("Assembling ISO9660JolietFileTree"));
     itemsTotal = quint64(fileTreeEntries.size());
     DiscEngineNode rootNode = DiscEngine_ISO9660JolietFileTree_GetRoot(d.isoTree);
-    for (int i = 0; root && i < root->childCount(); ++i) {
+    // Children go in from the last: libisofs keeps a folder's children in
+    // a sorted list and walks it from the start for every insertion, so the
+    // view's ascending order made a folder of 40,000 photos take 20 s
+    // (quadratic); descending, each lands at the front. The image is the
+    // same either way.
+    for (int i = root ? root->childCount() - 1 : -1; i >= 0; --i) {
         if (d.stopRequested) {
             d.cancelled = true;
             lastErrorText = tr("Operation cancelled by user");
@@ -166,7 +171,7 @@ bool ImageAssembly::addFolderToIsoTree(QTreeWidgetItem *folder, DiscEngineNode p
         DiscEngine_ISO9660JolietFileTree_SetNodeTime(d.isoTree, node, *modified);
     countAssembled();
     bool result = true;
-    for (int i = 0; i < folder->childCount(); ++i) {
+    for (int i = folder->childCount() - 1; i >= 0; --i) { // from the last, as above
         if (d.stopRequested) {
             d.cancelled = true;
             // Shorter than "Operation cancelled by user" used elsewhere, and
