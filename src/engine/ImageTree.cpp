@@ -104,11 +104,13 @@ void ImageTree::noteFinding(Finding::Kind kind, qint64 block, const char *expect
         finding.what = structure;
     }
     // One finding per file or structure: the first bad block tells where
-    // (and one in all where the layout could not be learned).
-    for (const Finding &known : std::as_const(m_verification.findings))
-        if (known.what == finding.what)
-            return;
-    m_verification.findings.append(finding);
+    // (and one in all where the layout could not be learned). A set, not a
+    // scan of the findings: a badly damaged disc has a finding for nearly
+    // every file and a bad block for nearly every sector.
+    if (!m_named.contains(finding.what)) {
+        m_named.insert(finding.what);
+        m_verification.findings.append(finding);
+    }
 }
 
 QString checksumNameTakenText()
@@ -128,16 +130,17 @@ void ImageTree::checkChecksums()
     // a finding of its own).
     for (const int index : m_checksums->disagreeing()) {
         const QString path = QLatin1Char('/') + QString::fromStdString(m_checksums->pathOf(index));
-        const bool named = std::any_of(m_verification.findings.cbegin(), m_verification.findings.cend(),
-                                       [&](const Finding &f) { return f.what == path; });
-        if (!named)
+        if (!m_named.contains(path)) {
+            m_named.insert(path);
             m_verification.findings.append({Finding::ChecksumDisagrees, path, true, -1, -1});
+        }
     }
 }
 
 bool ImageTree::compareWith(const Reader &read, const std::atomic<bool> &cancel, QString &error)
 {
     m_verification = {};
+    m_named.clear();
     m_verification.files = fileCount();
     m_verification.bytes = size();
     bool layoutAsked = false;

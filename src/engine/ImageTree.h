@@ -4,6 +4,7 @@
 #include "engine/Handles.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <atomic>
@@ -131,6 +132,7 @@ private:
     std::mutex m_failureLock;
     QString m_failure;
     Verification m_verification;
+    QSet<QString> m_named; // what the findings of the running comparison name
 };
 
 } // namespace engine
