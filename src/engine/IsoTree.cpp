@@ -477,6 +477,32 @@ void *IsoTree::createBurnSource(QString &error)
     return created;
 }
 
+namespace {
+
+// libisofs' writer signals its reader after every block it puts into the
+// ring buffer, so a reader waiting in an empty buffer is woken once per
+// 2 KiB. Small files are produced slower than they are written out, and the
+// two threads then spent a third of a burn of 100,000 files handing blocks
+// to each other. Waiting briefly until a whole piece is there (or the
+// writer has ended) turns that into one wake-up per piece.
+void awaitFill(burn::burn_source *source, qint64 wanted)
+{
+    auto *isoSource = reinterpret_cast<::burn_source *>(source);
+    for (;;) {
+        size_t capacity = 0;
+        size_t free = 0;
+        if (iso_ring_buffer_get_status(isoSource, &capacity, &free) != 1)
+            return;
+        const qint64 filled = qint64(capacity) - qint64(free);
+        if (filled >= qMin(wanted, qint64(capacity) / 2))
+            return;
+        const timespec pause{0, 500 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+} // namespace
+
 bool IsoTree::stream(const Sink &sink, QString &error)
 {
     auto *source = static_cast<burn::burn_source *>(createBurnSource(error));
@@ -487,6 +513,7 @@ bool IsoTree::stream(const Sink &sink, QString &error)
             // libisofs drops the tail of a read longer than what is left;
             // pump() never asks for more than that.
             auto *bytes = reinterpret_cast<unsigned char *>(buffer);
+            awaitFill(source, length);
             const int got = source->read_xt ? source->read_xt(source, bytes, int(length))
                                             : source->read(source, bytes, int(length));
             if (got == int(length))
