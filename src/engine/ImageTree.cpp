@@ -25,6 +25,28 @@ QString ImageTree::takeSourceFailure()
     return std::exchange(m_failure, QString());
 }
 
+bool ImageTree::awaitPass()
+{
+    std::unique_lock lock(m_passLock);
+    m_passChanged.wait(lock, [this] { return m_pass != Pass::Held; });
+    return m_pass == Pass::Open;
+}
+
+void ImageTree::holdPass()
+{
+    std::lock_guard lock(m_passLock);
+    m_pass = Pass::Held;
+}
+
+void ImageTree::openPass(bool read)
+{
+    {
+        std::lock_guard lock(m_passLock);
+        m_pass = read ? Pass::Open : Pass::Dropped;
+    }
+    m_passChanged.notify_all();
+}
+
 void ImageTree::noteSourceFailure(const QString &text)
 {
     std::lock_guard lock(m_failureLock);

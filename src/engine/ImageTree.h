@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -55,6 +56,20 @@ public:
     // that recorded one has failed, whatever the library that drove it says.
     QString takeSourceFailure();
     void noteSourceFailure(const QString &text);
+
+    // A source made before its pass begins (to learn the image's size)
+    // already produces; the sources' bytes must still be the ones of the
+    // pass, so its file readers wait here before opening a file. True when
+    // the pass has begun, false when the source is dropped unread.
+    bool awaitPass();
+
+protected:
+    // Holds file readers at awaitPass() until openPass() lets them read
+    // (`read` true) or fail (false).
+    void holdPass();
+    void openPass(bool read);
+
+public:
 
     // Compares what `read` gives back with a new pass over the tree, to the
     // end: every file that differs or cannot be read is named in
@@ -131,6 +146,10 @@ private:
 
     std::mutex m_failureLock;
     QString m_failure;
+    enum class Pass { Open, Held, Dropped };
+    std::mutex m_passLock;
+    std::condition_variable m_passChanged;
+    Pass m_pass = Pass::Open;
     Verification m_verification;
     QSet<QString> m_named; // what the findings of the running comparison name
 };

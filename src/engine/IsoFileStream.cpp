@@ -64,6 +64,8 @@ QString tr(const char *text)
 int openFile(IsoStream *stream)
 {
     FileData &file = dataOf(stream);
+    if (!file.owner->awaitPass()) // the source is dropped unread
+        return ISO_FILE_READ_ERROR;
     // A source replaced by a pipe or device since it was added must not
     // block the write (O_NONBLOCK) nor be read (the type check).
     file.descriptor = ::open(file.path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -239,6 +240,7 @@ QString IsoTree::recordsOfTheFiles() const
 
 IsoTree::~IsoTree()
 {
+    dropPrepared();
     if (m_image)
         iso_image_unref(m_image);
 }
@@ -396,30 +398,42 @@ bool IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const Q
     iso_image_set_data_preparer_id(m_image, preparer.constData());
 
     m_start = startAddress;
-    iso_write_opts *options = nullptr;
-    int result = makeOptions(true, &options);
-    if (result < 0) {
-        error = libraryText(result);
+    // The source that tells the size is the one the first pass reads:
+    // laying out the image is libisofs' costliest step (0.44 s for 100,000
+    // files), and doing it once for the size and again for the write cost
+    // a tenth of a small-file burn.
+    // Its production starts at once, so it waits before the first file
+    // until the pass takes it: a source changed between building and
+    // writing must be read as the pass finds it.
+    holdPass();
+    QString failure;
+    auto *source = static_cast<burn::burn_source *>(createBurnSource(failure));
+    if (!source) {
+        openPass(true);
+        error = failure;
         return false;
     }
-    ::burn_source *created = nullptr;
-    result = iso_image_create_burn_source(m_image, options, &created);
-    if (result < 0) {
-        error = libraryText(result);
-        iso_write_opts_free(options);
-        return false;
-    }
-    // libisofs only declares the structure; libburn defines it.
-    auto *source = reinterpret_cast<burn::burn_source *>(created);
     m_size = source->get_size(source);
-    source->cancel(source);
-    burn::burn_source_free(source);
-    iso_write_opts_free(options);
+    m_prepared = source;
     m_built = true;
     return true;
 }
 
-int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const
+void IsoTree::dropPrepared()
+{
+    if (!m_prepared)
+        return;
+    auto *source = static_cast<burn::burn_source *>(m_prepared);
+    m_prepared = nullptr;
+    openPass(false);
+    source->cancel(source);
+    burn::burn_source_free(source);
+    openPass(true);
+    // libisofs reports its stopped production; nobody asked for it.
+    takeLibraryMessage();
+}
+
+int IsoTree::makeOptions(iso_write_opts **made) const
 {
     iso_write_opts *options = nullptr;
     const int result = iso_write_opts_new(&options, 0);
@@ -446,9 +460,9 @@ int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const
     iso_write_opts_set_replace_timestamps(options, 0);
     iso_write_opts_set_default_timestamp(options, when);
     iso_write_opts_set_always_gmt(options, 1);
-    // A pass that only measures is cancelled at once; a real one must not
-    // be marked so, or its reader waits for data that never comes.
-    iso_write_opts_set_will_cancel(options, sizeOnly ? 1 : 0);
+    // Every source made is read (a reader marked otherwise would wait for
+    // data that never comes); one nobody reads is stopped by dropPrepared().
+    iso_write_opts_set_will_cancel(options, 0);
     if (m_checksums) {
         iso_write_opts_set_sort_files(options, 1);
         // MD5 records for the session and each file (kept as Rock Ridge
@@ -462,10 +476,14 @@ int IsoTree::makeOptions(bool sizeOnly, iso_write_opts **made) const
 
 void *IsoTree::createBurnSource(QString &error)
 {
+    if (m_prepared) { // made by build(): its first reader takes it
+        openPass(true);
+        return std::exchange(m_prepared, nullptr);
+    }
     ::burn_source *created = nullptr;
     takeLibraryMessage();
     iso_write_opts *options = nullptr;
-    int result = makeOptions(false, &options);
+    int result = makeOptions(&options);
     if (result >= 0) {
         result = iso_image_create_burn_source(m_image, options, &created);
         iso_write_opts_free(options);

@@ -77,8 +77,9 @@ public:
 private:
     int addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                        const struct stat &facts, void **node);
+    void dropPrepared();
     static Iso_Image *importSession(const SectorReader &read, std::uint32_t sessionStart, int &result);
-    int makeOptions(bool sizeOnly, iso_write_opts **made) const;
+    int makeOptions(iso_write_opts **made) const;
     static void configure(Iso_Image *image);
 
     Iso_Image *m_image = nullptr;
@@ -89,6 +90,9 @@ private:
     std::uint32_t m_start = 0;
     bool m_continues = false; // the image holds an earlier session's tree
     qint64 m_fileCount = 0;
+    // The burn source build() made to learn the size, producing already;
+    // the first pass takes it, the destructor stops it when none did.
+    void *m_prepared = nullptr;
     std::vector<Extent> m_extents; // learned from a written image, by first block
 };
 
