@@ -1,11 +1,16 @@
 #include "compilation/Compilation.h"
 
+#include <algorithm>
 #include <atomic>
+#include <vector>
 
+#include "compilation/CompilationItem.h"
 #include "compilation/ItemColumns.h"
 #include "compilation/SizeText.h"
 
+#include <QCollator>
 #include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QTreeWidget>
@@ -90,6 +95,44 @@ void sortCompilation(QTreeWidget *view)
     view->setSortingEnabled(true);
     view->sortItems(ColumnSortKey, Qt::AscendingOrder);
     view->setSortingEnabled(false);
+}
+
+void sortBuiltItems(QList<QTreeWidgetItem *> &items)
+{
+    // Collation keys are made once per name and compared as bytes: a
+    // locale-aware comparison converts both names each time, and sorting a
+    // folder compares each name a dozen times.
+    struct Keyed {
+        QTreeWidgetItem *item;
+        ItemType type;
+        const QString *upperName;
+        QCollatorSortKey key;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(items.size()));
+    for (QTreeWidgetItem *item : std::as_const(items)) {
+        if (item->childCount() > 0) {
+            QList<QTreeWidgetItem *> children = item->takeChildren();
+            sortBuiltItems(children);
+            item->addChildren(children);
+        }
+        const CompilationItem::Data &data = static_cast<CompilationItem *>(item)->itemData();
+        keyed.push_back({item, data.type, &data.upperName, QCollator::defaultSortKey(data.upperName)});
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
+        if (a.type != b.type)
+            return a.type < b.type;
+        return *a.upperName != *b.upperName && a.key.compare(b.key) < 0;
+    });
+    for (qsizetype i = 0; i < items.size(); ++i)
+        items[i] = keyed[size_t(i)].item;
+}
+
+void sortChildrenOf(QTreeWidget *view, QTreeWidgetItem *parent)
+{
+    // The items compare on the view's sort column.
+    view->header()->setSortIndicator(ColumnSortKey, Qt::AscendingOrder);
+    parent->sortChildren(ColumnSortKey, Qt::AscendingOrder);
 }
 
 QString itemDateText(const QDateTime &time)

@@ -3,6 +3,7 @@
 #include "compilation/FileTreeEntryList.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 class QLabel;
@@ -51,6 +52,13 @@ void updateTotals(QLabel *label);
 // upper-cased name) and leaves sorting off, so the view never re-sorts by
 // itself.
 void sortCompilation(QTreeWidget *view);
+// Sorts detached items built away from the view (all CompilationItems), and
+// each one's children below it, in the order sortCompilation() gives: new
+// items then join a sorted view without sorting it again.
+void sortBuiltItems(QList<QTreeWidgetItem *> &items);
+// Sorts the children of `parent` alone, in the same order; for a level where
+// sorted new items joined others.
+void sortChildrenOf(QTreeWidget *view, QTreeWidgetItem *parent);
 
 // A date as the view shows it: the system's short date-and-time format.
 QString itemDateText(const QDateTime &time);

@@ -69,8 +69,10 @@ void ItemBuildingThread::finishBuilding()
 {
     if (stopRequested)
         undo();
-    else
+    else {
+        sortBuiltItems(newTopLevelItems);
         fileTreeEntries.appendAll(std::move(pendingRecords));
+    }
 }
 
 void ItemBuildingThread::undo()

@@ -156,8 +156,12 @@ void qorvPellandra::finishItemBuilding(QTreeWidgetItem *target,
                                        const QList<QTreeWidgetItem *> &items, bool attach)
 {
     if (attach && !items.isEmpty()) {
+        // The builder sorted the new items; only a level that held others
+        // needs sorting again.
+        const bool joinsOthers = target->childCount() > 0;
         target->addChildren(items);
-        sortCompilation(view);
+        if (joinsOthers)
+            sortChildrenOf(view, target);
         refreshTotals();
     }
     closeWaitForm();

@@ -1,4 +1,5 @@
 #include "compilation/Compilation.h"
+#include "compilation/CompilationItem.h"
 #include "compilation/CountdownProgress.h"
 #include "compilation/ItemColumns.h"
 #include "compilation/SizeText.h"
@@ -61,6 +62,7 @@ private slots:
 
     void totals();
     void sortingPutsFoldersFirstAndStaysOff();
+    void builtItemsSortAsTheViewDoes();
     void identifiersContinueAfterRemoval();
     void rootItemSetUp();
     void countdownProgress_data();
@@ -290,6 +292,81 @@ void TestCompilationModel::sortingPutsFoldersFirstAndStaysOff()
 
     addItem(root, ItemTypeFolder, QStringLiteral("aardvark"));
     QCOMPARE(root->child(root->childCount() - 1)->text(ColumnName), QStringLiteral("aardvark"));
+}
+
+void TestCompilationModel::builtItemsSortAsTheViewDoes()
+{
+    // Names where the locale's order differs from the characters' codes
+    // (accents, digits, punctuation, cases), folders and files mixed, two
+    // levels deep, in a scrambled order.
+    const QStringList names{"Zoo", "apes", "Ant", "bee", QString::fromUtf8("Äpfel"),
+                            QString::fromUtf8("éclair"), "Eagle", "10 photos", "9 photos", "_x",
+                            QString::fromUtf8("Ωmega"), "b2", "B1", "a-b", "ab", "a b"};
+    auto build = [&](QList<QTreeWidgetItem *> &top) {
+        QRandomGenerator scramble(7);
+        for (int i = 0; i < names.size(); ++i) {
+            CompilationItem::Data data;
+            data.type = i % 3 == 0 ? ItemTypeFolder : ItemTypeFile;
+            data.name = names.at(int(scramble.bounded(names.size())));
+            data.name += QString::number(i); // no two alike
+            auto *item = new CompilationItem(data);
+            if (data.type == ItemTypeFolder) {
+                for (int j = names.size() - 1; j >= 0; --j) {
+                    CompilationItem::Data child;
+                    child.type = j % 4 == 0 ? ItemTypeFolder : ItemTypeFile;
+                    child.name = names.at(j);
+                    item->addChild(new CompilationItem(child));
+                }
+            }
+            top.append(item);
+        }
+    };
+    auto namesBelow = [](QTreeWidgetItem *item) {
+        QStringList order;
+        for (int i = 0; i < item->childCount(); ++i) {
+            order << item->child(i)->text(ColumnName);
+            order << QStringLiteral("[");
+            for (int j = 0; j < item->child(i)->childCount(); ++j)
+                order << item->child(i)->child(j)->text(ColumnName);
+            order << QStringLiteral("]");
+        }
+        return order;
+    };
+
+    QList<QTreeWidgetItem *> built;
+    build(built);
+    sortBuiltItems(built);
+    QTreeWidgetItem detachedRoot;
+    detachedRoot.addChildren(built);
+
+    QTreeWidget view;
+    view.setColumnCount(ItemColumnCount);
+    auto *root = new QTreeWidgetItem(&view);
+    QList<QTreeWidgetItem *> unsorted;
+    build(unsorted);
+    root->addChildren(unsorted);
+    sortCompilation(&view);
+
+    QCOMPARE(namesBelow(&detachedRoot), namesBelow(root));
+
+    // Sorted items joining a level that holds others: that level alone is
+    // sorted again, and comes out as a whole sort would.
+    QList<QTreeWidgetItem *> more;
+    for (const QString &name : {QStringLiteral("Mid"), QStringLiteral("aaa")}) {
+        CompilationItem::Data data;
+        data.type = ItemTypeFolder;
+        data.name = name;
+        more.append(new CompilationItem(data));
+    }
+    sortBuiltItems(more);
+    root->addChildren(more);
+    sortChildrenOf(&view, root);
+    const QStringList joined = namesBelow(root);
+    sortCompilation(&view);
+    QCOMPARE(joined, namesBelow(root));
+    // The new folders went up among the folders, above every file.
+    QCOMPARE(static_cast<CompilationItem *>(root->child(root->childCount() - 1))->itemType(),
+             ItemTypeFile);
 }
 
 void TestCompilationModel::identifiersContinueAfterRemoval()
