@@ -121,7 +121,8 @@ bool ImageAssembly::addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode paren
     if (refusesLongPath(imagePath, !topLevel, QT_TR_NOOP("Cannot assembly ISO9660JolietFileTree")))
         return false;
     const QString source = sourcePathOf(file);
-    if (const QString problem = sourceProblem(source); !problem.isEmpty()) {
+    const QByteArray encoded = QFile::encodeName(source);
+    if (const QString problem = sourceProblem(source, encoded, sources); !problem.isEmpty()) {
         d.log(2, problem);
         ++d.leftOutInAssembly;
     } else {
@@ -129,7 +130,7 @@ bool ImageAssembly::addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode paren
         int status = 0;
         DiscEngineNode node = nullptr;
         if (DiscEngine_ISO9660JolietFileTree_Add(d.isoTree, message, sizeof message, &status,
-                                                 QFile::encodeName(source).constData(), nullptr, 2,
+                                                 encoded.constData(), nullptr, 2,
                                                  &parent, &node)
             != 0) {
             lastErrorText = QString::fromUtf8(message);

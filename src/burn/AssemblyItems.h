@@ -2,6 +2,7 @@
 
 // What both assemblies (ISO9660 and UDF) read from a compilation item.
 
+#include "burn/SourceFolder.h"
 #include "compilation/DirectoryListing.h"
 #include "compilation/ItemReader.h"
 
@@ -48,15 +49,14 @@ inline QString jolietNameNote(const QString &imagePath, const QString &name)
             replaced = true;
         }
     }
-    const QString shown = shownImagePath(imagePath);
     if (joliet.size() > kJolietMaxCharacters)
         return tr("%1: the name is longer than the %2 characters Joliet holds; Windows shows it "
                   "shortened")
-            .arg(shown)
+            .arg(shownImagePath(imagePath))
             .arg(kJolietMaxCharacters);
     if (replaced)
         return tr("%1: Joliet cannot hold some of its characters; Windows shows it as \"%2\"")
-            .arg(shown, joliet);
+            .arg(shownImagePath(imagePath), joliet);
     return QString();
 }
 
@@ -64,20 +64,29 @@ inline QString jolietNameNote(const QString &imagePath, const QString &name)
 // it out; empty when it can. A pipe, socket or device is never opened (a
 // pipe would block the burn), and a file must be readable, rather than
 // failing halfway through a write-once disc.
-inline QString sourceProblem(const QString &source)
+// `encoded` is `source` in the file system's encoding; `folders` holds the
+// folder of the last source looked at.
+inline QString sourceProblem(const QString &source, const QByteArray &encoded,
+                             SourceFolder &folders)
 {
     auto tr = [](const char *text) { return QCoreApplication::translate("cd_devices", text); };
-    const QString shown = QDir::toNativeSeparators(source);
-    const DirectoryEntry entry = examinePath(source);
+    // Looked at once per file of the compilation: the texts are made only
+    // for a file that is left out.
+    auto shown = [&source] { return QDir::toNativeSeparators(source); };
+    qsizetype nameAt = 0;
+    const int from = folders.lookupFrom(encoded, nameAt);
+    const char *name = encoded.constData() + nameAt;
+    const DirectoryEntry entry = examinePathAt(from, name, source);
     if (entry.kind == DirectoryEntry::Kind::Missing && !entry.isLink)
-        return tr("File: %1 does not exist").arg(shown);
+        return tr("File: %1 does not exist").arg(shown());
     if (entry.kind == DirectoryEntry::Kind::Folder)
-        return tr("Left out %1: it is a folder now, not a file").arg(shown);
+        return tr("Left out %1: it is a folder now, not a file").arg(shown());
     if (entry.kind != DirectoryEntry::Kind::File)
-        return tr("Left out %1: %2").arg(shown, reasonLeftOut(entry));
-    if (::access(QFile::encodeName(source).constData(), R_OK) != 0)
-        return tr("Left out %1: it cannot be read (%2)")
-            .arg(shown, QString::fromLocal8Bit(std::strerror(errno)));
+        return tr("Left out %1: %2").arg(shown(), reasonLeftOut(entry));
+    if (::faccessat(from, name, R_OK, 0) != 0) {
+        const QString reason = QString::fromLocal8Bit(std::strerror(errno));
+        return tr("Left out %1: it cannot be read (%2)").arg(shown(), reason);
+    }
     return QString();
 }
 

@@ -43,7 +43,8 @@ bool ImageAssembly::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode paren
     // A source that is gone or cannot be read is left out and said so now,
     // rather than failing the write halfway through a write-once disc.
     const QString source = sourcePathOf(item);
-    if (const QString problem = sourceProblem(source); !problem.isEmpty()) {
+    if (const QString problem = sourceProblem(source, QFile::encodeName(source), sources);
+        !problem.isEmpty()) {
         d.log(2, problem);
         ++d.leftOutInAssembly;
         return true;

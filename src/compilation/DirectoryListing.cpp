@@ -89,11 +89,15 @@ QString printableFileName(const QByteArray &bytes)
 
 DirectoryEntry examinePath(const QString &path)
 {
+    return examinePathAt(AT_FDCWD, QFile::encodeName(path).constData(), path);
+}
+
+DirectoryEntry examinePathAt(int folderFd, const char *name, const QString &path)
+{
     DirectoryEntry entry;
-    const QByteArray encoded = QFile::encodeName(path);
     entry.name = path;
     entry.printableName = path;
-    if (!describe(AT_FDCWD, encoded.constData(), entry))
+    if (!describe(folderFd, name, entry))
         entry.kind = DirectoryEntry::Kind::Missing;
     return entry;
 }

@@ -25,6 +25,9 @@ struct DirectoryEntry {
 
 // Facts about one path, by the same rules as a listed entry.
 DirectoryEntry examinePath(const QString &path);
+// The same, for `name` (in the file system's encoding) looked up from the
+// folder `folderFd` (or AT_FDCWD); `path` is what the entry shows.
+DirectoryEntry examinePathAt(int folderFd, const char *name, const QString &path);
 
 // Lists a folder: hidden entries included, "." and ".." not, sorted by name
 // without regard to case. False when the folder cannot be read (the list is
