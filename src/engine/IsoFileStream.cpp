@@ -78,7 +78,8 @@ int openFile(IsoStream *stream)
         return fail(file, tr("the file changed size after it was added (%1 bytes then, %2 now)")
                               .arg(file.size)
                               .arg(facts.st_size));
-    ::posix_fadvise(file.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (file.size > off_t(kPiece)) // a smaller file is taken in one read
+        ::posix_fadvise(file.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     file.filled = file.taken = 0;
     file.delivered = file.fetched = 0;
     if (file.sums) {
