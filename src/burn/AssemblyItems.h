@@ -2,7 +2,6 @@
 
 // What both assemblies (ISO9660 and UDF) read from a compilation item.
 
-#include "burn/SourceFolder.h"
 #include "compilation/DirectoryListing.h"
 #include "compilation/ItemReader.h"
 
@@ -63,27 +62,23 @@ inline QString jolietNameNote(const QString &imagePath, const QString &name)
 // Why a file's source cannot go on the disc now, as the log line that leaves
 // it out; empty when it can. A pipe, socket or device is never opened (a
 // pipe would block the burn), and a file must be readable, rather than
-// failing halfway through a write-once disc.
-// `encoded` is `source` in the file system's encoding; `folders` holds the
-// folder of the last source looked at.
+// failing halfway through a write-once disc. `encoded` is `source` in the
+// file system's encoding.
 inline QString sourceProblem(const QString &source, const QByteArray &encoded,
-                             SourceFolder &folders)
+                             FolderByFolder &folders)
 {
     auto tr = [](const char *text) { return QCoreApplication::translate("cd_devices", text); };
     // Looked at once per file of the compilation: the texts are made only
     // for a file that is left out.
     auto shown = [&source] { return QDir::toNativeSeparators(source); };
-    qsizetype nameAt = 0;
-    const int from = folders.lookupFrom(encoded, nameAt);
-    const char *name = encoded.constData() + nameAt;
-    const DirectoryEntry entry = examinePathAt(from, name, source);
+    const DirectoryEntry entry = folders.examine(source, encoded);
     if (entry.kind == DirectoryEntry::Kind::Missing && !entry.isLink)
         return tr("File: %1 does not exist").arg(shown());
     if (entry.kind == DirectoryEntry::Kind::Folder)
         return tr("Left out %1: it is a folder now, not a file").arg(shown());
     if (entry.kind != DirectoryEntry::Kind::File)
         return tr("Left out %1: %2").arg(shown(), reasonLeftOut(entry));
-    if (::faccessat(from, name, R_OK, 0) != 0) {
+    if (!folders.readable()) {
         const QString reason = QString::fromLocal8Bit(std::strerror(errno));
         return tr("Left out %1: it cannot be read (%2)").arg(shown(), reason);
     }

@@ -7,7 +7,7 @@
 // that cannot be read are left out, logged and counted in
 // leftOutInAssembly.
 
-#include "burn/SourceFolder.h"
+#include "compilation/DirectoryListing.h"
 #include "drives/cd_devices.h"
 
 class ImageAssembly {
@@ -37,5 +37,5 @@ private:
     quint64 itemsTotal = 0;
     quint64 itemsDone = 0;
     int lastPercent = -1;
-    assembly::SourceFolder sources; // where the last file's folder is held open
+    FolderByFolder sources; // the last file's folder, held open
 };

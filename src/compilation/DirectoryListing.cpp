@@ -87,12 +87,9 @@ QString printableFileName(const QByteArray &bytes)
     return text;
 }
 
-DirectoryEntry examinePath(const QString &path)
-{
-    return examinePathAt(AT_FDCWD, QFile::encodeName(path).constData(), path);
-}
+namespace {
 
-DirectoryEntry examinePathAt(int folderFd, const char *name, const QString &path)
+DirectoryEntry examineAt(int folderFd, const char *name, const QString &path)
 {
     DirectoryEntry entry;
     entry.name = path;
@@ -100,6 +97,46 @@ DirectoryEntry examinePathAt(int folderFd, const char *name, const QString &path
     if (!describe(folderFd, name, entry))
         entry.kind = DirectoryEntry::Kind::Missing;
     return entry;
+}
+
+} // namespace
+
+DirectoryEntry examinePath(const QString &path)
+{
+    return examineAt(AT_FDCWD, QFile::encodeName(path).constData(), path);
+}
+
+FolderByFolder::~FolderByFolder()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+DirectoryEntry FolderByFolder::examine(const QString &path, const QByteArray &encoded)
+{
+    m_from = AT_FDCWD;
+    m_name = encoded.constData();
+    const qsizetype slash = encoded.lastIndexOf('/');
+    if (slash > 0) {
+        const QByteArrayView folder(encoded.constData(), slash);
+        if (!m_known || folder != QByteArrayView(m_folder)) {
+            if (m_descriptor >= 0)
+                ::close(m_descriptor);
+            m_folder = folder.toByteArray();
+            m_known = true;
+            m_descriptor = ::open(m_folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (m_descriptor >= 0) {
+            m_from = m_descriptor;
+            m_name = encoded.constData() + slash + 1;
+        }
+    }
+    return examineAt(m_from, m_name, path);
+}
+
+bool FolderByFolder::readable() const
+{
+    return ::faccessat(m_from, m_name, R_OK, 0) == 0;
 }
 
 QString reasonLeftOut(const DirectoryEntry &entry)

@@ -25,9 +25,30 @@ struct DirectoryEntry {
 
 // Facts about one path, by the same rules as a listed entry.
 DirectoryEntry examinePath(const QString &path);
-// The same, for `name` (in the file system's encoding) looked up from the
-// folder `folderFd` (or AT_FDCWD); `path` is what the entry shows.
-DirectoryEntry examinePathAt(int folderFd, const char *name, const QString &path);
+// Looks at paths one after another, holding the last one's folder open: a
+// check of every file of a compilation meets them folder by folder, and
+// looking each one up by name from its folder spares the kernel walking the
+// whole path again (a lookup per path component, for every file).
+class FolderByFolder {
+public:
+    FolderByFolder() = default;
+    ~FolderByFolder();
+    FolderByFolder(const FolderByFolder &) = delete;
+    FolderByFolder &operator=(const FolderByFolder &) = delete;
+
+    // examinePath() for `path`, whose file-system encoding is `encoded`.
+    DirectoryEntry examine(const QString &path, const QByteArray &encoded);
+    // Whether the path last examined can be read (access(2) with R_OK);
+    // errno tells why not.
+    bool readable() const;
+
+private:
+    QByteArray m_folder;
+    bool m_known = false;
+    int m_descriptor = -1;
+    int m_from = -1;              // where the last path was looked up from
+    const char *m_name = nullptr; // and by which name (inside its `encoded`)
+};
 
 // Lists a folder: hidden entries included, "." and ".." not, sorted by name
 // without regard to case. False when the folder cannot be read (the list is

@@ -2,6 +2,7 @@
 
 #include "engine/DiscEngine.h"
 #include "engine/Handles.h"
+#include "engine/SourceFolder.h"
 
 #include <QList>
 #include <QSet>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
 namespace engine {
 
@@ -62,12 +64,16 @@ public:
     // pass, so its file readers wait here before opening a file. True when
     // the pass has begun, false when the source is dropped unread.
     bool awaitPass();
+    // Opens a source file of the running pass (see SourceFolder).
+    int openSource(std::string_view path, int flags) { return m_passFolder.open(path, flags); }
 
 protected:
     // Holds file readers at awaitPass() until openPass() lets them read
     // (`read` true) or fail (false).
     void holdPass();
     void openPass(bool read);
+    // A pass begins: its sources are looked up afresh.
+    void newPass() { m_passFolder.forget(); }
 
 public:
 
@@ -150,6 +156,7 @@ private:
     std::mutex m_passLock;
     std::condition_variable m_passChanged;
     Pass m_pass = Pass::Open;
+    SourceFolder m_passFolder; // the folder of the pass's last source
     Verification m_verification;
     QSet<QString> m_named; // what the findings of the running comparison name
 };

@@ -68,7 +68,9 @@ int openFile(IsoStream *stream)
         return ISO_FILE_READ_ERROR;
     // A source replaced by a pipe or device since it was added must not
     // block the write (O_NONBLOCK) nor be read (the type check).
-    file.descriptor = ::open(file.path.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    file.descriptor = file.owner->openSource(
+        std::string_view(file.path.constData(), size_t(file.path.size())),
+        O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
     if (file.descriptor < 0 || ::fstat(file.descriptor, &facts) != 0)
         return fail(file, QString::fromLocal8Bit(std::strerror(errno)));

@@ -268,7 +268,10 @@ bool IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &
         const qsizetype slash = sourcePath.lastIndexOf('/');
         const QByteArray fileName = sourcePath.mid(slash + 1);
         struct stat facts {};
-        if (::stat(sourcePath.constData(), &facts) == 0 && S_ISREG(facts.st_mode)) {
+        const char *lookedUp = nullptr;
+        const int from = m_addFolder.lookupFrom(
+            std::string_view(sourcePath.constData(), size_t(sourcePath.size())), lookedUp);
+        if (::fstatat(from, lookedUp, &facts, 0) == 0 && S_ISREG(facts.st_mode)) {
             result = addRegularFile(folder, fileName, sourcePath, facts, node);
         } else {
             IsoNode *file = nullptr;
@@ -476,6 +479,7 @@ int IsoTree::makeOptions(iso_write_opts **made) const
 
 void *IsoTree::createBurnSource(QString &error)
 {
+    newPass();
     if (m_prepared) { // made by build(): its first reader takes it
         openPass(true);
         return std::exchange(m_prepared, nullptr);

@@ -93,6 +93,7 @@ private:
     // The burn source build() made to learn the size, producing already;
     // the first pass takes it, the destructor stops it when none did.
     void *m_prepared = nullptr;
+    SourceFolder m_addFolder; // the folder of the last file added
     std::vector<Extent> m_extents; // learned from a written image, by first block
 };
 

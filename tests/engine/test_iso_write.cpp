@@ -240,6 +240,19 @@ void TestIsoWrite::verifyFindsAlteredData()
             != 0);
     QVERIFY2(e.text().contains(QStringLiteral("differs")), e.message);
     QCOMPARE(verified, 0);
+
+    // The sources' folder replaced by another of the same name after a
+    // clean write: every pass looks its sources up anew, so the
+    // verification reads the new folder and finds its different file.
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
+                                                             &e.status, e.sense, tree, 0, 0, 0, 1, 5)
+            == 0);
+    QVERIFY(QDir().rename(dir.filePath("verify"), dir.filePath("verify-old")));
+    QVERIFY(writeFile(f, QByteArray(100000, 'w')));
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                    e.sense, tree, 0, &verified, 100)
+            != 0);
+    QVERIFY2(e.text().contains(QStringLiteral("differs")), e.message);
     DiscEngine_Destroy(&tree);
     DiscEngine_Destroy(&device);
 }

@@ -47,10 +47,10 @@ void TestSourceCheck::sourcesAcrossFoldersAreJudgedAsByPath()
         {dir.filePath("gone/x.txt"), "File: " + dir.filePath("gone/x.txt") + " does not exist"},
         {a + "/one.txt", QString()},
     };
-    SourceFolder held;
+    FolderByFolder held;
     for (const auto &[path, expected] : cases) {
         const QByteArray encoded = QFile::encodeName(path);
-        SourceFolder fresh;
+        FolderByFolder fresh;
         QCOMPARE(sourceProblem(path, encoded, held), expected);
         QCOMPARE(sourceProblem(path, encoded, fresh), expected);
     }

@@ -11,6 +11,10 @@
 namespace udf {
 namespace {
 
+// Files up to this size are taken in one or two reads; read-ahead advice
+// would cost them more than it saves.
+constexpr std::uint64_t kSmallFile = 1u << 20;
+
 constexpr std::uint64_t bytesAt(std::uint64_t sector)
 {
     return sector * kBlock;
@@ -148,7 +152,7 @@ bool ImageProducer::openFile(const Node &file, std::string &error)
 {
     // A source replaced by a pipe or device since it was added must not
     // block the write (O_NONBLOCK) nor be read (the type check).
-    m_descriptor = ::open(file.source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    m_descriptor = m_sources.open(file.source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
     if (m_descriptor < 0 || ::fstat(m_descriptor, &facts) != 0) {
         error = file.source + ": " + std::strerror(errno);
@@ -166,7 +170,8 @@ bool ImageProducer::openFile(const Node &file, std::string &error)
         closeFile();
         return false;
     }
-    ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (file.size > kSmallFile) // a smaller file is taken in one read
+        ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
 }
 

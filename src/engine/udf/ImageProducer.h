@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ChecksumList.h"
+#include "engine/SourceFolder.h"
 #include "engine/udf/Volume.h"
 
 #include <memory>
@@ -43,6 +44,7 @@ private:
     std::size_t m_metaBytesIndex = SIZE_MAX;
     std::size_t m_fileIndex = 0;
     int m_descriptor = -1;
+    engine::SourceFolder m_sources; // the folder of the last file read
 };
 
 } // namespace udf

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The folder of the last source looked at, held open. Sources are met
+// folder by folder (in an assembly as in a pass over an image), and looking
+// each one up by name from its folder spares the kernel walking the whole
+// path again: a lookup per path component, for every file. An assembly or a
+// pass holds its own; open() and forget() may come from different threads.
+class SourceFolder {
+public:
+    SourceFolder() = default;
+    ~SourceFolder() { forget(); }
+    SourceFolder(const SourceFolder &) = delete;
+    SourceFolder &operator=(const SourceFolder &) = delete;
+
+    // Where to look up `path` (in the file system's encoding, ending in a
+    // NUL as C strings do) from: its folder's descriptor with `name` at the
+    // last component, or AT_FDCWD with `name` the whole path when the
+    // folder cannot be held open. The descriptor stays valid until the next
+    // call, so only one thread may use this.
+    int lookupFrom(std::string_view path, const char *&name)
+    {
+        name = path.data();
+        const std::size_t slash = path.rfind('/');
+        if (slash == std::string_view::npos || slash == 0)
+            return AT_FDCWD;
+        const std::string_view folder = path.substr(0, slash);
+        if (!m_known || folder != m_folder) {
+            closeHeld();
+            m_folder.assign(folder);
+            m_known = true;
+            m_descriptor = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        if (m_descriptor < 0)
+            return AT_FDCWD;
+        name = path.data() + slash + 1;
+        return m_descriptor;
+    }
+
+    // Opens `path` as open(2) would, looked up from its folder.
+    int open(std::string_view path, int flags)
+    {
+        std::lock_guard lock(m_lock);
+        const char *name = nullptr;
+        const int from = lookupFrom(path, name);
+        return ::openat(from, name, flags);
+    }
+
+    // Lets the held folder go: the next lookup opens its folder anew (a
+    // new pass must see a folder replaced since the last one).
+    void forget()
+    {
+        std::lock_guard lock(m_lock);
+        closeHeld();
+    }
+
+private:
+    void closeHeld()
+    {
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = -1;
+        m_known = false;
+    }
+
+    std::mutex m_lock;
+    std::string m_folder;
+    bool m_known = false;
+    int m_descriptor = -1;
+};
+
+} // namespace engine
