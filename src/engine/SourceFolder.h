@@ -14,6 +14,8 @@ namespace engine {
 // each one up by name from its folder spares the kernel walking the whole
 // path again: a lookup per path component, for every file. An assembly or a
 // pass holds its own; open() and forget() may come from different threads.
+// A relative path's folder is found from the working directory of the
+// moment it is first opened.
 class SourceFolder {
 public:
     SourceFolder() = default;
