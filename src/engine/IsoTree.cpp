@@ -503,10 +503,12 @@ namespace {
 
 // libisofs' writer signals its reader after every block it puts into the
 // ring buffer, so a reader waiting in an empty buffer is woken once per
-// 2 KiB. Small files are produced slower than they are written out, and the
-// two threads then spent a third of a burn of 100,000 files handing blocks
-// to each other. Waiting briefly until a whole piece is there (or the
-// writer has ended) turns that into one wake-up per piece.
+// 2 KiB: whenever the reader catches up (small files, or writing faster
+// than the sources are read) the two threads spent their time handing
+// blocks to each other. Waiting in short naps until a whole piece is there
+// (or the writer has ended) turns that into one wake-up per piece. The nap
+// is short because a piece is produced in about half a millisecond: naps
+// of 0.5 ms made a 2 GiB write and its verification take twice as long.
 void awaitFill(burn::burn_source *source, qint64 wanted)
 {
     auto *isoSource = reinterpret_cast<::burn_source *>(source);
@@ -518,7 +520,7 @@ void awaitFill(burn::burn_source *source, qint64 wanted)
         const qint64 filled = qint64(capacity) - qint64(free);
         if (filled >= qMin(wanted, qint64(capacity) / 2))
             return;
-        const timespec pause{0, 500 * 1000};
+        const timespec pause{0, 50 * 1000};
         nanosleep(&pause, nullptr);
     }
 }
