@@ -67,16 +67,6 @@ public:
     // Opens a source file of the running pass (see SourceFolder).
     int openSource(std::string_view path, int flags) { return m_passFolder.open(path, flags); }
 
-protected:
-    // Holds file readers at awaitPass() until openPass() lets them read
-    // (`read` true) or fail (false).
-    void holdPass();
-    void openPass(bool read);
-    // A pass begins: its sources are looked up afresh.
-    void newPass() { m_passFolder.forget(); }
-
-public:
-
     // Compares what `read` gives back with a new pass over the tree, to the
     // end: every file that differs or cannot be read is named in
     // lastVerification(). `read` fills `buffer` from the image's `offset`
@@ -133,6 +123,13 @@ public:
     void adoptCallback(DiscEngineCallback callback, void *context);
 
 protected:
+    // Holds file readers at awaitPass() until openPass() lets them read
+    // (`read` true) or fail (false).
+    void holdPass();
+    void openPass(bool read);
+    // A pass begins: its sources are looked up afresh.
+    void newPass() { m_passFolder.forget(); }
+
     // The SHA256SUMS the image carries, if any. After a comparison the
     // files whose bytes do not match it are findings.
     std::shared_ptr<ChecksumList> m_checksums;
