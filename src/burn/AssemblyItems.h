@@ -3,6 +3,7 @@
 // What both assemblies (ISO9660 and UDF) read from a compilation item.
 
 #include "compilation/DirectoryListing.h"
+#include "compilation/NameCheck.h"
 #include "compilation/ItemReader.h"
 
 #include <QCoreApplication>
@@ -17,9 +18,6 @@
 #include <QTreeWidgetItem>
 
 namespace assembly {
-
-// Image paths are limited like the disc's own paths; "CD" stands for the root.
-constexpr int kMaxImagePath = 256;
 
 // An image path as messages show it: without "CD", with the system's separators.
 inline QString shownImagePath(const QString &imagePath)
@@ -38,22 +36,14 @@ using items::sourcePathOf;
 // whole.
 inline QString jolietNameNote(const QString &imagePath, const QString &name)
 {
-    constexpr qsizetype kJolietMaxCharacters = 64;
     auto tr = [](const char *text) { return QCoreApplication::translate("cd_devices", text); };
-    QString joliet = name;
-    bool replaced = false;
-    for (QChar &unit : joliet) {
-        if (unit.isSurrogate()) {
-            unit = QLatin1Char('_');
-            replaced = true;
-        }
-    }
+    const QString joliet = jolietCharacters(name);
     if (joliet.size() > kJolietMaxCharacters)
         return tr("%1: the name is longer than the %2 characters Joliet holds; Windows shows it "
                   "shortened")
             .arg(shownImagePath(imagePath))
             .arg(kJolietMaxCharacters);
-    if (replaced)
+    if (joliet != name)
         return tr("%1: Joliet cannot hold some of its characters; Windows shows it as \"%2\"")
             .arg(shownImagePath(imagePath), joliet);
     return QString();

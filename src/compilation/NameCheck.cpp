@@ -13,35 +13,37 @@ QString tr(const char *text)
     return QCoreApplication::translate("NameCheck", text);
 }
 
-// Image paths ("CD" for the root, then "/" and a name for each level) are
-// limited to this many characters, as the assembly checks.
-constexpr qsizetype kMaxPath = 256;
-constexpr qsizetype kRootPrefix = 2;
-constexpr qsizetype kJolietMax = 64;
+constexpr qsizetype kRootPrefix = 2; // "CD" before an image path
 
 // The name as Joliet keeps it: surrogates replaced, at most 64 characters
 // with the extension kept.
 QString jolietShown(const QString &name)
 {
-    QString shown = name;
-    for (QChar &unit : shown)
-        if (unit.isSurrogate())
-            unit = QLatin1Char('_');
-    if (shown.size() <= kJolietMax)
+    const QString shown = jolietCharacters(name);
+    if (shown.size() <= kJolietMaxCharacters)
         return shown;
     const qsizetype dot = shown.lastIndexOf(QLatin1Char('.'));
     const QString extension = dot > 0 && shown.size() - dot <= 16 ? shown.mid(dot) : QString();
-    return shown.left(kJolietMax - extension.size()) + extension;
+    return shown.left(kJolietMaxCharacters - extension.size()) + extension;
 }
 
 } // namespace
 
+QString jolietCharacters(const QString &name)
+{
+    QString joliet = name;
+    for (QChar &unit : joliet)
+        if (unit.isSurrogate())
+            unit = QLatin1Char('_');
+    return joliet;
+}
+
 NameMark nameMarkFor(const QString &name, qsizetype pathLength, int fileSystem)
 {
-    if (pathLength + kRootPrefix > kMaxPath)
+    if (pathLength + kRootPrefix > kMaxImagePath)
         return {true, tr("Its path on the disc is longer than %1 characters: the burn is refused "
                          "until a folder above it or the name is shortened")
-                          .arg(kMaxPath)};
+                          .arg(kMaxImagePath)};
     if (fileSystem == 1) {
         if (std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() < 0x20; }))
             return {true, tr("UDF cannot hold control characters in a name: the burn is refused "

@@ -9,6 +9,16 @@
 
 class QTreeWidgetItem;
 
+// Image paths ("CD" for the root, then "/" and a name for each level) are
+// limited to this many characters: the assembly refuses a longer one.
+constexpr qsizetype kMaxImagePath = 256;
+// Joliet (the names Windows reads) holds this many UCS-2 characters a name.
+constexpr qsizetype kJolietMaxCharacters = 64;
+
+// `name` with each character Joliet cannot hold (outside the Basic
+// Multilingual Plane: emoji, rare CJK) as "_", as Windows will show it.
+QString jolietCharacters(const QString &name);
+
 struct NameMark {
     bool refused = false; // the burn is refused while the name stays
     QString text;         // what happens, for the item's tooltip; empty: fine
