@@ -101,10 +101,13 @@ std::string primaryName(const Node &node, int attempt)
     const std::u16string_view name = node.name;
     const std::size_t dot = extensionStart(name, node.directory);
     std::string base = dCharacters(name.substr(0, dot), 8);
+    // Appending, not `"~" + ...`: GCC 12 sees overlapping copies in the
+    // inlined operator+ and warns in optimised builds.
     if (base.empty())
-        base = "_";
+        base.assign(1, '_');
     if (attempt > 0) {
-        const std::string suffix = "~" + std::to_string(attempt);
+        std::string suffix(1, '~');
+        suffix += std::to_string(attempt);
         base = base.substr(0, 8 - std::min<std::size_t>(suffix.size(), 8)) + suffix;
     }
     if (node.directory)
@@ -126,8 +129,11 @@ std::string jolietName(const Node &node, int attempt)
         dot = name.size();
     std::u16string extension = name.substr(dot);
     std::u16string base = name.substr(0, dot);
-    const std::u16string suffix =
-        attempt > 0 ? u"~" + QString::number(attempt).toStdU16String() : std::u16string();
+    std::u16string suffix;
+    if (attempt > 0) {
+        suffix.assign(1, u'~');
+        suffix += QString::number(attempt).toStdU16String();
+    }
     const std::size_t room = limit - extension.size() - suffix.size();
     if (base.size() > room)
         base.resize(room);
