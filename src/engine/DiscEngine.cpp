@@ -589,8 +589,10 @@ int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name
         return udfFail(treeMissingText());
     const QByteArray source =
         QFile::encodeName(QString::fromUtf16(sourcePath ? sourcePath : u""));
+    engine::UdfFolderTree *tree = engine::UdfFolderTree::treeOf(parentFolder);
     std::string error;
-    *file = udf::Tree::addFile(*parentFolder, name ? name : u"", source.toStdString(), error);
+    *file = udf::Tree::addFile(*parentFolder, name ? name : u"", source.toStdString(), error,
+                               tree ? &tree->sources : nullptr);
     return *file ? 0 : udfFail(QString::fromStdString(error));
 }
 
@@ -628,6 +630,7 @@ int DiscEngine_UDF2_VolumeUnicodeCreate(DiscEngineHandle *volume, DiscEngineHand
     options.time = engine::timestampFromRecord(timestamp);
     options.volumeSetPrefix = engine::volumeSetPrefix(*folders->tree, options.time, options.label);
     std::string error;
+    folders->sources.forget(); // the sources are read from here on by the passes
     auto planned = udf::Volume::plan(folders->tree, std::move(options), error);
     if (!planned)
         return udfFail(QString::fromStdString(error));

@@ -88,6 +88,19 @@ udf::Node *UdfFolderTree::folderOf(void *node)
     return folder->directory ? folder : nullptr;
 }
 
+UdfFolderTree *UdfFolderTree::treeOf(const udf::Node *folder)
+{
+    while (folder && folder->parent)
+        folder = folder->parent;
+    std::lock_guard lock(treesLock);
+    for (const void *live : liveTrees) {
+        auto *tree = static_cast<UdfFolderTree *>(static_cast<Handle *>(const_cast<void *>(live)));
+        if (&tree->tree->root() == folder)
+            return tree;
+    }
+    return nullptr;
+}
+
 UdfImageTree::UdfImageTree(std::shared_ptr<const udf::Volume> volume)
     : ImageTree(nullptr, nullptr), m_volume(std::move(volume))
 {

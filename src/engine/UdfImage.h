@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/ImageTree.h"
+#include "engine/SourceFolder.h"
 #include "engine/udf/Volume.h"
 
 #include <memory>
@@ -17,8 +18,14 @@ struct UdfFolderTree : Handle {
     // move the structures of the first under its feet.
     bool planned = false;
 
+    // Sources are added folder by folder; the last one's folder is held
+    // until the volume is planned.
+    SourceFolder sources;
+
     // The folder a node argument names: the root when it is a tree handle.
     static udf::Node *folderOf(void *node);
+    // The tree a folder belongs to, or null.
+    static UdfFolderTree *treeOf(const udf::Node *folder);
 };
 
 struct UdfVolumeHandle : Handle {

@@ -1,6 +1,7 @@
 #include "engine/udf/Tree.h"
 
 #include "engine/ChecksumList.h"
+#include "engine/SourceFolder.h"
 
 #include <QString>
 
@@ -80,7 +81,8 @@ Node *Tree::addFolder(Node &parent, std::u16string name, std::string &error)
     return attach(parent, std::move(node));
 }
 
-Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source, std::string &error)
+Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source,
+                    std::string &error, engine::SourceFolder *lookups)
 {
     auto node = std::make_unique<Node>();
     node->name = composedName(name);
@@ -92,7 +94,8 @@ Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source
     // Opening proves the file can be read, not just that it exists. A pipe
     // or device must never block the assembly: O_NONBLOCK returns at once,
     // and the type check below refuses it.
-    const int descriptor = ::open(source.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    const int descriptor = lookups ? lookups->open(source, flags) : ::open(source.c_str(), flags);
     struct stat facts {};
     if (descriptor < 0 || ::fstat(descriptor, &facts) != 0) {
         error = source + ": " + std::strerror(errno);

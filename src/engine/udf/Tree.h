@@ -14,6 +14,7 @@
 
 namespace engine {
 class ChecksumList;
+class SourceFolder;
 }
 
 namespace udf {
@@ -61,8 +62,10 @@ public:
     // cannot be held by UDF.
     static Node *addFolder(Node &parent, std::u16string name, std::string &error);
     // Adds a file read from `source`; null with `error` set when the name
-    // cannot be held or the source is not a readable regular file.
-    static Node *addFile(Node &parent, std::u16string name, const std::string &source, std::string &error);
+    // cannot be held or the source is not a readable regular file. With
+    // `lookups`, the source is looked up from its folder held there.
+    static Node *addFile(Node &parent, std::u16string name, const std::string &source,
+                         std::string &error, engine::SourceFolder *lookups = nullptr);
     // Puts a SHA256SUMS file at the root listing every file added so far
     // (after the last one); false with `error` when the root already has a
     // SHA256SUMS or the tree a list.
