@@ -31,6 +31,10 @@ void resetLeftOutSources();
 // Takes the next identifier.
 qint64 takeNextItemId();
 
+// Leaves the process-wide records to the end of the process instead of
+// freeing them one by one (see qorvPellandra::leaveCompilationToExit).
+void leaveRecordsToExit();
+
 // findEntry on the process-wide list (type -1 matches any kind).
 FileTreeEntryMatch findEntry(const QString &name, qint32 type, qint64 parentId, bool remove);
 

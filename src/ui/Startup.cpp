@@ -127,6 +127,7 @@ int runApplication(int &argc, char **argv)
     // Settings (saved as the window goes) and the log (written when it
     // closed) are on disk before the power-off starts.
     const bool powerOff = shutdownOnExit;
+    window->leaveCompilationToExit();
     delete window;
     notifySystem = nullptr;
     if (powerOff)

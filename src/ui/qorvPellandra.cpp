@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QDir>
 #include <QHeaderView>
+#include <QSignalBlocker>
 #include <QLabel>
 #include <QMenu>
 #include <QTimer>
@@ -99,6 +100,12 @@ qorvPellandra::qorvPellandra(QWidget *parent, Qt::WindowFlags flags) : QMainWind
 
 qorvPellandra::~qorvPellandra()
 {
+    stopWorkers();
+    saveSettings(settings);
+}
+
+void qorvPellandra::stopWorkers()
+{
     // No worker may outlive what it uses (the recorder objects, the items it
     // builds or reads): stop each and wait before the children go.
     devices_->stopRequested = true;
@@ -110,7 +117,20 @@ qorvPellandra::~qorvPellandra()
     loadThread->wait();
     saveThread->wait();
     delItemThread->wait();
-    saveSettings(settings);
+}
+
+void qorvPellandra::leaveCompilationToExit()
+{
+    stopWorkers();
+    // Never destroyed, so the items stay reachable: leak checkers do not
+    // count them.
+    static auto *left = new QList<QTreeWidgetItem *>;
+    {
+        const QSignalBlocker quiet(view); // no selection slot sees the view emptied
+        while (view && view->topLevelItemCount() > 0)
+            left->append(view->takeTopLevelItem(0));
+    }
+    leaveRecordsToExit();
 }
 
 void qorvPellandra::stopForSignal(int signalNumber)

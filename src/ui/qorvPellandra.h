@@ -28,6 +28,13 @@ public:
     explicit qorvPellandra(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
     ~qorvPellandra() override;
 
+    // For the end of the process: stops the workers and leaves the
+    // compilation's items and records to the process's end instead of
+    // freeing them one by one, which takes seconds for a million files and
+    // returns nothing the system would not take back at once. The window
+    // keeps an empty compilation.
+    void leaveCompilationToExit();
+
     // The texts of the event view, oldest first.
     QStringList eventLines() const;
     // Writes the event view into the log file, silently when it cannot.
@@ -123,6 +130,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Stops every worker thread and waits for it; may be called again.
+    void stopWorkers();
     QAction *makeAction(const QString &objectName, const QString &text, const char *icon,
                         const QString &shortcut, void (qorvPellandra::*slot)());
     void createActions();
