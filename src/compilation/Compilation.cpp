@@ -66,13 +66,9 @@ FileTreeEntryMatch findEntry(const QString &name, qint32 type, qint64 parentId, 
 CompilationTotals countTotals(const FileTreeEntryList &entries)
 {
     CompilationTotals totals;
-    for (const FileTreeEntry &entry : entries) {
-        if (entry.type == ItemTypeFolder)
-            ++totals.folders;
-        else
-            ++totals.files;
-        totals.bytes += entry.size;
-    }
+    totals.folders = entries.folderCount();
+    totals.files = entries.fileCount();
+    totals.bytes = entries.byteCount();
     return totals;
 }
 

@@ -1,7 +1,41 @@
 #include "compilation/FileTreeEntryList.h"
 
 #include <QHash>
+
 #include <algorithm>
+#include <utility>
+
+FileTreeEntryList::FileTreeEntryList(FileTreeEntryList &&other) noexcept
+    : m_records(std::move(other.m_records)),
+      m_nextSequence(other.m_nextSequence),
+      m_folders(std::exchange(other.m_folders, 0)),
+      m_bytes(std::exchange(other.m_bytes, 0)),
+      m_byName(std::move(other.m_byName)),
+      m_byItem(std::move(other.m_byItem))
+{
+    other.m_records.clear();
+}
+
+FileTreeEntryList &FileTreeEntryList::operator=(FileTreeEntryList &&other) noexcept
+{
+    if (this != &other) {
+        m_records = std::move(other.m_records);
+        other.m_records.clear();
+        m_nextSequence = other.m_nextSequence;
+        m_folders = std::exchange(other.m_folders, 0);
+        m_bytes = std::exchange(other.m_bytes, 0);
+        m_byName = std::move(other.m_byName);
+        m_byItem = std::move(other.m_byItem);
+    }
+    return *this;
+}
+
+void FileTreeEntryList::count(const FileTreeEntry &entry, int sign)
+{
+    if (entry.type == 1)
+        m_folders += sign;
+    m_bytes += sign * entry.size;
+}
 
 FileTreeEntryList::NameKey FileTreeEntryList::keyOf(const FileTreeEntry &entry)
 {
@@ -42,6 +76,7 @@ void FileTreeEntryList::unindex(Iterator it)
 void FileTreeEntryList::erase(Iterator it)
 {
     unindex(it);
+    count(it->entry, -1);
     m_records.erase(it);
 }
 
@@ -53,6 +88,7 @@ void FileTreeEntryList::append(const FileTreeEntry &entry)
 void FileTreeEntryList::append(const FileTreeEntry &entry, const QString &upperName)
 {
     m_records.push_back({entry, m_nextSequence++});
+    count(entry, 1);
     index(std::prev(m_records.end()), upperName);
 }
 
@@ -65,6 +101,8 @@ void FileTreeEntryList::appendAll(FileTreeEntryList &&other)
     for (Record &record : other.m_records)
         record.sequence = m_nextSequence++;
     m_records.splice(m_records.end(), other.m_records);
+    m_folders += other.m_folders;
+    m_bytes += other.m_bytes;
     if (m_byName.isEmpty()) {
         m_byName = std::move(other.m_byName);
     } else {
@@ -86,6 +124,8 @@ void FileTreeEntryList::clear()
     m_byName.clear();
     m_byItem.clear();
     m_records.clear();
+    m_folders = 0;
+    m_bytes = 0;
 }
 
 FileTreeEntryMatch FileTreeEntryList::findEntry(const QString &name, qint32 type, qint64 parentId,

@@ -49,8 +49,8 @@ public:
     FileTreeEntryList() = default;
     FileTreeEntryList(const FileTreeEntryList &) = delete;
     FileTreeEntryList &operator=(const FileTreeEntryList &) = delete;
-    FileTreeEntryList(FileTreeEntryList &&) noexcept = default;
-    FileTreeEntryList &operator=(FileTreeEntryList &&) noexcept = default;
+    FileTreeEntryList(FileTreeEntryList &&other) noexcept;
+    FileTreeEntryList &operator=(FileTreeEntryList &&other) noexcept;
 
     void append(const FileTreeEntry &entry);
     // The same with the record's name already upper-cased (callers that have
@@ -62,6 +62,11 @@ public:
     void clear();
 
     qsizetype size() const { return static_cast<qsizetype>(m_records.size()); }
+    // Kept as records come and go: walking a million records to count them
+    // takes a noticeable part of a second.
+    qint64 folderCount() const { return m_folders; }
+    qint64 fileCount() const { return qint64(m_records.size()) - m_folders; }
+    qint64 byteCount() const { return m_bytes; }
     bool isEmpty() const { return m_records.empty(); }
     const_iterator begin() const { return const_iterator(m_records.cbegin()); }
     const_iterator end() const { return const_iterator(m_records.cend()); }
@@ -100,9 +105,12 @@ private:
     void index(Iterator it, const QString &upperName);
     void unindex(Iterator it);
     void erase(Iterator it);
+    void count(const FileTreeEntry &entry, int sign);
 
     Records m_records;
     qint64 m_nextSequence = 0;
+    qint64 m_folders = 0; // records of type 1
+    qint64 m_bytes = 0;   // the records' sizes summed
     // Records sharing a parent and an upper-cased name, in list order.
     QHash<NameKey, SameName> m_byName;
     QHash<const QTreeWidgetItem *, Iterator> m_byItem;

@@ -165,21 +165,31 @@ void TestCompilationModel::appendAllKeepsOrder()
 
 void TestCompilationModel::indexAgreesWithLinearWalk()
 {
-    // Random appends, removals and renames over a small name space, so that
-    // equal names under one parent are common; after each step the indexed
-    // lookup must give what a walk from the start gives.
+    // Random appends (one by one and in batches), removals and renames over
+    // a small name space, so that equal names under one parent are common;
+    // after each step the indexed lookup must give what a walk from the
+    // start gives, and the kept totals what counting the records gives.
     QRandomGenerator random(20261212);
     std::vector<std::unique_ptr<QTreeWidgetItem>> items;
     const QStringList names{"a", "A", "b", "B", "c"};
+    const auto randomEntry = [&] {
+        items.push_back(std::make_unique<QTreeWidgetItem>());
+        return entry(takeNextItemId(), random.bounded(3), 1 + random.bounded(2),
+                     names.at(random.bounded(5)), items.back().get(), random.bounded(5000));
+    };
     for (int step = 0; step < 3000; ++step) {
-        const int action = random.bounded(10);
+        const int action = random.bounded(12);
         if (action < 6 || items.empty()) {
-            items.push_back(std::make_unique<QTreeWidgetItem>());
-            fileTreeEntries.append(entry(takeNextItemId(), random.bounded(3),
-                                         1 + random.bounded(2), names.at(random.bounded(5)),
-                                         items.back().get()));
+            fileTreeEntries.append(randomEntry());
+        } else if (action < 7) {
+            FileTreeEntryList batch;
+            for (int i = random.bounded(4); i > 0; --i)
+                batch.append(randomEntry());
+            fileTreeEntries.appendAll(std::move(batch));
         } else if (action < 8) {
             fileTreeEntries.removeByItem(items.at(random.bounded(int(items.size()))).get());
+        } else if (action < 9) {
+            fileTreeEntries.findEntry(names.at(random.bounded(5)), -1, random.bounded(3), true);
         } else {
             fileTreeEntries.renameByItem(items.at(random.bounded(int(items.size()))).get(),
                                          names.at(random.bounded(5)));
@@ -191,7 +201,22 @@ void TestCompilationModel::indexAgreesWithLinearWalk()
         const FileTreeEntryMatch walked = linearFind(fileTreeEntries, name, type, parent);
         QCOMPARE(indexed.id, walked.id);
         QCOMPARE(indexed.item, walked.item);
+
+        CompilationTotals counted;
+        for (const FileTreeEntry &e : fileTreeEntries) {
+            ++(e.type == ItemTypeFolder ? counted.folders : counted.files);
+            counted.bytes += e.size;
+        }
+        const CompilationTotals kept = countTotals(fileTreeEntries);
+        QCOMPARE(kept.folders, counted.folders);
+        QCOMPARE(kept.files, counted.files);
+        QCOMPARE(kept.bytes, counted.bytes);
     }
+    // A list moved away leaves nothing counted behind.
+    FileTreeEntryList moved(std::move(fileTreeEntries));
+    QCOMPARE(countTotals(fileTreeEntries).bytes, qint64(0));
+    QCOMPARE(countTotals(fileTreeEntries).folders, qint64(0));
+    QCOMPARE(countTotals(moved).files + countTotals(moved).folders, moved.size());
 }
 
 void TestCompilationModel::formatSizeText_data()
