@@ -239,6 +239,7 @@ private:
         d.log(0, d.testMode ? tr("Writing data (Test Mode)") : tr("Writing data"));
         QElapsedTimer clock;
         clock.start();
+        DiscEngine_CdvdVadiduGrabber_SetVerifyAfterWrite(d.deviceHandle, d.verify ? 1 : 0);
         const bool written = outcome(
             DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
                 d.deviceHandle, s.message, sizeof s.message, &s.status, s.sense, d.isoTree, 0,

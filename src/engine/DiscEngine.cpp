@@ -322,6 +322,15 @@ int DiscEngine_CdvdVadiduGrabber_Blank(DiscEngineHandle device, char *message, i
                   [](engine::Recorder &recorder, QString &error) { return recorder.blank(error); });
 }
 
+int DiscEngine_CdvdVadiduGrabber_SetVerifyAfterWrite(DiscEngineHandle device, int verify)
+{
+    engine::Recorder *recorder = engine::recorderOf(device);
+    if (!recorder)
+        return -1;
+    recorder->readBackNext = verify != 0;
+    return 0;
+}
+
 int DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(DiscEngineHandle device, char *message,
                                                      int messageSize, int *, unsigned char *,
                                                      DiscEngineHandle tree, int, int testWrite,

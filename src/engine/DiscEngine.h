@@ -248,6 +248,13 @@ int DiscEngine_CdvdVadiduGrabber_TestUnitReady(DiscEngineHandle device, char *me
 int DiscEngine_CdvdVadiduGrabber_Blank(DiscEngineHandle device, char *message, int messageSize,
                                        int *status, unsigned char *sense, int fast);
 
+// Tells the recorder whether the next write is verified right after it
+// (non-zero) or not (0, the default): an image recorder writes an image
+// that is read back at once through the page cache, and any other straight
+// to the disk. Real recorders write the same either way. Fails only for a
+// device that is not open.
+int DiscEngine_CdvdVadiduGrabber_SetVerifyAfterWrite(DiscEngineHandle device, int verify);
+
 // Writes the tree's image as one track at the medium's next writable address
 // and closes the session, with the write type the medium offers. `testWrite`
 // non-zero runs the same path without writing. `lastSession` 1 says the

@@ -1,12 +1,16 @@
 #include "engine/ImageTree.h"
 
 #include "engine/ChecksumList.h"
+#include "engine/ImageFile.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <utility>
 
 namespace engine {
@@ -64,13 +68,21 @@ void ImageTree::adoptCallback(DiscEngineCallback callback, void *context)
 
 bool ImageTree::pump(const Pull &pull, const Sink &sink, QString &error) const
 {
-    QByteArray piece(kStreamPiece, Qt::Uninitialized);
+    // Aligned as direct writes need it (see ImageFile).
+    static_assert(kStreamPiece % ImageFile::kDirectAlignment == 0);
+    struct Free {
+        void operator()(char *memory) const { std::free(memory); }
+    };
+    const std::unique_ptr<char, Free> piece(
+        static_cast<char *>(std::aligned_alloc(ImageFile::kDirectAlignment, kStreamPiece)));
+    if (!piece)
+        throw std::bad_alloc();
     const qint64 total = size();
     qint64 done = 0;
     int lastPercent = -1;
     while (done < total) {
         const qint64 wanted = qMin(kStreamPiece, total - done);
-        if (!pull(piece.data(), wanted, error) || !sink(piece.constData(), done, wanted))
+        if (!pull(piece.get(), wanted, error) || !sink(piece.get(), done, wanted))
             return false;
         done += wanted;
         const int percent = int(done * 100 / total);

@@ -68,6 +68,10 @@ public:
     // finalizes the disc next). Recorders that can close a disc only while
     // writing it (libburn's) close it then; the others at closeSession().
     bool lastSession = false;
+    // Set before writeTree: the caller verifies the write right after it.
+    // An image recorder then writes through the page cache, where the
+    // comparison finds the image, instead of straight to the disk.
+    bool readBackNext = false;
 };
 
 // The five-byte address discovery reports, and back (bytes 2 to 5 are what

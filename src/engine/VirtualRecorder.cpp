@@ -1,5 +1,7 @@
 #include "engine/VirtualRecorder.h"
 
+#include "engine/ImageFile.h"
+
 #include <cstring>
 
 namespace engine {
@@ -182,7 +184,7 @@ void VirtualRecorder::wrote(const ImageTree &tree)
     m_spec.usedBytes = qMax(m_spec.usedBytes, end);
 }
 
-bool VirtualRecorder::streamInto(QFile *image, ImageTree &tree, const std::atomic<bool> &cancel,
+bool VirtualRecorder::streamInto(ImageFile *image, ImageTree &tree, const std::atomic<bool> &cancel,
                                  QString &error)
 {
     QElapsedTimer clock;
@@ -196,11 +198,8 @@ bool VirtualRecorder::streamInto(QFile *image, ImageTree &tree, const std::atomi
                     return false;
                 const qint64 step = m_spec.bytesPerSecond > 0 ? qMin(kThrottleStep, length - at)
                                                                : length - at;
-                if (image && image->write(data + at, step) != step) {
-                    writeError = tr("Cannot write the image %1: %2").arg(image->fileName(),
-                                                                        image->errorString());
+                if (image && !image->write(data + at, step, writeError))
                     return false;
-                }
                 throttle(m_spec.bytesPerSecond, done + at + step, clock, cancel);
                 if (m_spec.bytesPerSecond <= 0)
                     break;
@@ -227,19 +226,11 @@ bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atom
     const QString target = m_spec.imageFolder.isEmpty()
         ? m_spec.imagePath
         : freshImageName(m_spec.imageFolder, tree.label());
-    QFile image(target);
-    QDir().mkpath(QFileInfo(image).absolutePath());
-    if (!image.open(QIODevice::ReadWrite) || !image.seek(qint64(tree.startAddress()) * 2048)) {
-        error = tr("Cannot write the image %1: %2").arg(target, image.errorString());
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    ImageFile image;
+    if (!image.open(target, qint64(tree.startAddress()) * 2048, !readBackNext, error)
+        || !streamInto(&image, tree, cancel, error) || !image.close(error))
         return false;
-    }
-    if (!streamInto(&image, tree, cancel, error))
-        return false;
-    if (!image.flush()) {
-        error = tr("Cannot write the image %1: %2").arg(target, image.errorString());
-        return false;
-    }
-    image.close();
     if (!m_spec.imageFolder.isEmpty()) {
         // An image writer keeps every image and starts the next burn blank.
         m_state.lastImage = target;

@@ -5,10 +5,11 @@
 
 #include <memory>
 
-class QFile;
 #include <utility>
 
 namespace engine {
+
+class ImageFile;
 
 // What a virtual recorder remembers while the program runs.
 struct VirtualDriveState {
@@ -84,7 +85,7 @@ protected:
     bool fits(const ImageTree &tree, QString &error) const;
     // Streams the tree's image into `image` (null: a test write, nothing
     // stored), at the recorder's rate; false with `error` on failure or cancel.
-    bool streamInto(QFile *image, ImageTree &tree, const std::atomic<bool> &cancel, QString &error);
+    bool streamInto(ImageFile *image, ImageTree &tree, const std::atomic<bool> &cancel, QString &error);
     // Records what a write used.
     void wrote(const ImageTree &tree);
 

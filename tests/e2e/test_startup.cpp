@@ -1,5 +1,7 @@
 // Runs the real program.
 
+#include "support/PageCache.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +18,8 @@ private slots:
     void recorderChoiceAndNeverTestMode_data();
     void recorderChoiceAndNeverTestMode();
     void germanLocaleShowsGermanBoxes();
+    void imageSkipsTheCacheUnlessVerified_data();
+    void imageSkipsTheCacheUnlessVerified();
 
 private:
     QProcessEnvironment environment() const;
@@ -319,6 +323,71 @@ void TestStartup::germanLocaleShowsGermanBoxes()
     QFile logFile(QFileInfo(m_binary).absolutePath() + QStringLiteral("/pellandra.log"));
     QVERIFY(logFile.open(QIODevice::ReadOnly));
     QVERIFY(logFile.readAll().contains("Scanning devices"));
+}
+
+void TestStartup::imageSkipsTheCacheUnlessVerified_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("cached");
+    QTest::newRow("ISO9660") << QStringList{"/FS=0"} << false;
+    QTest::newRow("UDF") << QStringList{"/FS=1"} << false;
+    QTest::newRow("verified: read back from the cache") << QStringList{"/FS=0", "/VERIFY"} << true;
+}
+
+void TestStartup::imageSkipsTheCacheUnlessVerified()
+{
+    QTemporaryDir work;
+    if (!pagecache::takesDirectWrites(work.path()))
+        QSKIP("The temporary folder's file system takes no direct writes");
+    const QString tree = work.filePath(QStringLiteral("tree"));
+    QDir().mkpath(tree);
+    QFile big(tree + QStringLiteral("/big.bin"));
+    QVERIFY(big.open(QIODevice::WriteOnly));
+    QByteArray data(6 << 20, Qt::Uninitialized);
+    for (qsizetype i = 0; i < data.size(); ++i)
+        data[i] = char(i * 13 % 241);
+    QCOMPARE(big.write(data), qint64(data.size()));
+    big.close();
+    const QString config = work.filePath(QStringLiteral("drives.json"));
+    QFile drives(config);
+    QVERIFY(drives.open(QIODevice::WriteOnly));
+    drives.write(R"({"drives":[{"product":"Image","discType":19,"capacityBytes":1099511627776,)"
+                 R"("trackFlag":1,"imageFolder":"images"}]})");
+    drives.close();
+
+    QFETCH(QStringList, arguments);
+    QProcess process;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("PELLANDRA_AUTO_ANSWER"), QStringLiteral("yes"));
+    env.insert(QStringLiteral("PELLANDRA_VIRTUAL_DRIVES"), config);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), work.filePath(QStringLiteral("config")));
+    process.setProcessEnvironment(env);
+    process.start(m_binary, QStringList{"/ADDFOLDER=" + tree} + arguments + QStringList{"/BURN", "/QUIT"});
+    QVERIFY(process.waitForFinished(120000));
+    QCOMPARE(process.exitCode(), 0);
+
+    const QFileInfoList images = QDir(work.filePath(QStringLiteral("images"))).entryInfoList(QDir::Files);
+    QCOMPARE(images.size(), 1);
+    const QList<bool> pages = pagecache::cachedPages(images.first().filePath());
+    QVERIFY(pages.size() * 4096 >= data.size());
+    const double share = double(pages.count(true)) / double(pages.size());
+    QFETCH(bool, cached);
+    // Written past the cache, only the image's unaligned end and what the
+    // job reads back of its start are there; verified, all of it.
+    if (cached)
+        QVERIFY2(share == 1.0, qPrintable(QString::number(share)));
+    else
+        QVERIFY2(share < 0.3, qPrintable(QString::number(share)));
+
+    // Either way the image holds the file.
+    const QString out = work.filePath(QStringLiteral("out"));
+    QProcess reader;
+    reader.start(QStringLiteral("7zz"), {"x", "-o" + out, images.first().filePath()});
+    QVERIFY(reader.waitForFinished(60000));
+    QCOMPARE(reader.exitCode(), 0);
+    QFile back(out + QStringLiteral("/big.bin"));
+    QVERIFY(back.open(QIODevice::ReadOnly));
+    QVERIFY(back.readAll() == data);
 }
 
 QTEST_GUILESS_MAIN(TestStartup)

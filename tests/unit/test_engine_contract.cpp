@@ -83,6 +83,8 @@ void TestEngineContract::missingAndWrongHandles()
         {"SetSpeeds, null handle", [&](char *m) { return DiscEngine_CdvdVadiduGrabber_SetSpeeds(nullptr, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr, 0, 0); }, -1, notOpen},
         {"TestUnitReady, null handle", [&](char *m) { return DiscEngine_CdvdVadiduGrabber_TestUnitReady(nullptr, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr); }, -1, notOpen},
         {"Blank, a tree", [&](char *m) { return DiscEngine_CdvdVadiduGrabber_Blank(tree, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr, 1); }, -1, notOpen},
+        {"SetVerifyAfterWrite, a tree", [&](char *) { return DiscEngine_CdvdVadiduGrabber_SetVerifyAfterWrite(tree, 1); }, -1, ""},
+        {"SetVerifyAfterWrite, an open recorder", [&](char *) { return DiscEngine_CdvdVadiduGrabber_SetVerifyAfterWrite(recorder, 0); }, 0, ""},
         {"TrackAtOnceFromTree, null tree", [&](char *m) { return DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(recorder, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr, nullptr, 0, 0, 0, 1, 5); }, -1, "There is no built file system tree"},
         {"TrackAtOnceFromTree, tree not built", [&](char *m) { return DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(recorder, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr, tree, 0, 0, 0, 1, 5); }, -1, "There is no built file system tree"},
         {"CloseSession, null handle", [&](char *m) { return DiscEngine_CdvdVadiduGrabber_CloseSession(nullptr, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr); }, -1, notOpen},

@@ -1,0 +1,93 @@
+#include "engine/ImageFile.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace engine {
+
+ImageFile::~ImageFile()
+{
+    if (m_descriptor >= 0)
+        ::close(m_descriptor);
+}
+
+QString ImageFile::failure(int errorNumber) const
+{
+    return QCoreApplication::translate("DiscEngine", "Cannot write the image %1: %2")
+        .arg(m_path, QString::fromLocal8Bit(std::strerror(errorNumber)));
+}
+
+bool ImageFile::open(const QString &path, qint64 offset, bool direct, QString &error)
+{
+    m_path = path;
+    const QByteArray encoded = QFile::encodeName(path);
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC;
+    m_direct = direct;
+    m_descriptor = direct ? ::open(encoded.constData(), flags | O_DIRECT, 0644) : -1;
+    if (m_descriptor < 0) { // not asked, or the file system cannot
+        m_direct = false;
+        m_descriptor = ::open(encoded.constData(), flags, 0644);
+    }
+    if (m_descriptor < 0 || ::lseek(m_descriptor, off_t(offset), SEEK_SET) != off_t(offset)) {
+        error = failure(errno);
+        return false;
+    }
+    if (offset % kDirectAlignment != 0)
+        stopDirect();
+    return true;
+}
+
+void ImageFile::stopDirect()
+{
+    if (!m_direct)
+        return;
+    m_direct = false;
+    const int flags = ::fcntl(m_descriptor, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(m_descriptor, F_SETFL, flags & ~O_DIRECT);
+}
+
+bool ImageFile::write(const char *data, qint64 length, QString &error)
+{
+    while (length > 0) {
+        if (m_direct
+            && (length % kDirectAlignment != 0
+                || reinterpret_cast<std::uintptr_t>(data) % kDirectAlignment != 0))
+            stopDirect();
+        const ssize_t written = ::write(m_descriptor, data, size_t(length));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno == EINVAL && m_direct) {
+            // A file system that takes O_DIRECT at open but not for this
+            // write; nothing was written, the cache takes it.
+            stopDirect();
+            continue;
+        }
+        if (written <= 0) {
+            error = failure(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        data += written;
+        length -= written;
+    }
+    return true;
+}
+
+bool ImageFile::close(QString &error)
+{
+    const int descriptor = m_descriptor;
+    m_descriptor = -1;
+    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) {
+        error = failure(errno);
+        return false;
+    }
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,57 @@
+#pragma once
+
+// What of a file sits in the page cache, for tests of writes meant to pass
+// it by.
+
+#include <QFile>
+#include <QList>
+#include <QString>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#include <vector>
+
+namespace pagecache {
+
+// Whether the file system under `folder` takes direct (O_DIRECT) writes.
+inline bool takesDirectWrites(const QString &folder)
+{
+    const QByteArray probe = QFile::encodeName(folder + QStringLiteral("/direct-probe"));
+    const int descriptor = ::open(probe.constData(), O_WRONLY | O_CREAT | O_DIRECT, 0644);
+    if (descriptor < 0)
+        return false;
+    void *block = std::aligned_alloc(4096, 4096);
+    bool wrote = false;
+    if (block) {
+        std::fill_n(static_cast<char *>(block), 4096, 'p');
+        wrote = ::write(descriptor, block, 4096) == 4096;
+    }
+    std::free(block);
+    ::close(descriptor);
+    ::unlink(probe.constData());
+    return wrote;
+}
+
+// One flag per page of `path`, from its start: in the cache or not.
+inline QList<bool> cachedPages(const QString &path)
+{
+    QFile file(path);
+    QList<bool> pages;
+    if (!file.open(QIODevice::ReadOnly) || file.size() == 0)
+        return pages;
+    void *mapped = ::mmap(nullptr, size_t(file.size()), PROT_READ, MAP_SHARED, file.handle(), 0);
+    if (mapped == MAP_FAILED)
+        return pages;
+    const long page = ::sysconf(_SC_PAGESIZE);
+    std::vector<unsigned char> resident(size_t((file.size() + page - 1) / page));
+    if (::mincore(mapped, size_t(file.size()), resident.data()) == 0)
+        for (const unsigned char flag : resident)
+            pages.append((flag & 1) != 0);
+    ::munmap(mapped, size_t(file.size()));
+    return pages;
+}
+
+} // namespace pagecache
