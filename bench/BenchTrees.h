@@ -130,6 +130,8 @@ inline Burned burnAndVerify(const std::function<DiscEngineHandle(const QString &
     QElapsedTimer timer;
     timer.start();
     DiscEngineHandle tree = assemble(root);
+    // As the burn job does: an image verified next is written through the cache.
+    DiscEngine_CdvdVadiduGrabber_SetVerifyAfterWrite(device, verify ? 1 : 0);
     if (DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
                                                          &e.status, e.sense, tree, 0, 0, 0, 1, 5)
         != 0)

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@ namespace engine {
 
 ImageFile::~ImageFile()
 {
+    stopWriting(false);
     if (m_descriptor >= 0)
         ::close(m_descriptor);
 }
@@ -79,8 +82,89 @@ bool ImageFile::write(const char *data, qint64 length, QString &error)
     return true;
 }
 
+bool ImageFile::queue(const char *data, qint64 length, QString &error)
+{
+    std::unique_lock lock(m_lock);
+    if (!m_writer.joinable() && !m_stopping)
+        m_writer = std::thread([this] { writeQueued(); });
+    m_written.wait(lock, [&] {
+        return !m_failure.isEmpty() || !m_spare.empty() || m_pieces < kPiecesAhead;
+    });
+    if (!m_failure.isEmpty()) {
+        error = m_failure;
+        return false;
+    }
+    Piece piece;
+    if (!m_spare.empty()) {
+        piece = std::move(m_spare.back());
+        m_spare.pop_back();
+    } else {
+        ++m_pieces;
+    }
+    lock.unlock();
+    if (piece.capacity < length) {
+        // Whole alignment units, as aligned_alloc wants them.
+        const qint64 capacity = (length + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
+        piece.memory = {static_cast<char *>(std::aligned_alloc(size_t(kDirectAlignment),
+                                                               size_t(capacity))),
+                        &std::free};
+        if (!piece.memory)
+            throw std::bad_alloc();
+        piece.capacity = capacity;
+    }
+    std::memcpy(piece.memory.get(), data, size_t(length));
+    piece.length = length;
+    lock.lock();
+    m_waiting.push_back(std::move(piece));
+    lock.unlock();
+    m_queued.notify_one();
+    return true;
+}
+
+void ImageFile::writeQueued()
+{
+    std::unique_lock lock(m_lock);
+    for (;;) {
+        m_queued.wait(lock, [&] { return m_stopping || !m_waiting.empty(); });
+        if (m_waiting.empty() || (m_stopping && !m_drain))
+            return;
+        Piece piece = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        const bool failed = !m_failure.isEmpty();
+        lock.unlock();
+        QString error;
+        const bool wrote = failed || write(piece.memory.get(), piece.length, error);
+        lock.lock();
+        if (!wrote && m_failure.isEmpty())
+            m_failure = error;
+        m_spare.push_back(std::move(piece));
+        m_written.notify_one();
+    }
+}
+
+void ImageFile::stopWriting(bool drain)
+{
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_writer.joinable())
+            return;
+        m_stopping = true;
+        m_drain = drain;
+    }
+    m_queued.notify_one();
+    m_writer.join();
+}
+
 bool ImageFile::close(QString &error)
 {
+    stopWriting(true);
+    if (!m_failure.isEmpty()) {
+        error = m_failure;
+        if (m_descriptor >= 0)
+            ::close(m_descriptor);
+        m_descriptor = -1;
+        return false;
+    }
     const int descriptor = m_descriptor;
     m_descriptor = -1;
     if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) {

@@ -2,6 +2,13 @@
 
 #include <QString>
 
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
 namespace engine {
 
 // An image file written front to back in large pieces, as an image
@@ -16,6 +23,10 @@ namespace engine {
 // inside a disk block), the file goes on through the cache: every byte is
 // written either way. An image read back at once (verification) is better
 // written through the cache, where the comparison finds it.
+//
+// Pieces handed over with queue() are written behind the caller's back, on
+// a thread of the file's own: a direct write waits for the disk, and the
+// caller meanwhile produces the next pieces (reads sources, sums them).
 class ImageFile {
 public:
     // The alignment pieces, their memory and their file offsets need for
@@ -31,20 +42,49 @@ public:
     // missing and keeping what it holds elsewhere.
     bool open(const QString &path, qint64 offset, bool direct, QString &error);
     // Writes all of `data`; false with `error` set when the disk refuses.
+    // Not mixed with queue().
     bool write(const char *data, qint64 length, QString &error);
-    // Closes the file; false when the system reports a late write error.
+    // Copies `data` for the writing thread and returns once it has room for
+    // it (a few pieces ahead of the disk). False with `error` set when an
+    // earlier piece could not be written.
+    bool queue(const char *data, qint64 length, QString &error);
+    // Writes what is queued, then closes the file; false when a piece could
+    // not be written or the system reports a late write error. Pieces still
+    // queued when the object goes without close() (a cancel) are dropped.
     bool close(QString &error);
 
     // Whether pieces still go past the cache.
     bool isDirect() const { return m_direct; }
 
 private:
+    struct Piece {
+        std::unique_ptr<char, void (*)(void *)> memory{nullptr, nullptr};
+        qint64 capacity = 0;
+        qint64 length = 0;
+    };
+    // Pieces the writing thread may hold at once: enough to ride out the
+    // disk's pauses, little memory.
+    static constexpr std::size_t kPiecesAhead = 4;
+
     void stopDirect();
     QString failure(int errorNumber) const;
+    void writeQueued();
+    void stopWriting(bool drain);
 
     QString m_path;
     int m_descriptor = -1;
     bool m_direct = false;
+
+    std::mutex m_lock;
+    std::condition_variable m_queued;   // the writer waits for a piece
+    std::condition_variable m_written;  // the caller waits for room
+    std::deque<Piece> m_waiting;        // in file order
+    std::vector<Piece> m_spare;
+    std::size_t m_pieces = 0;           // pieces made so far
+    bool m_stopping = false;
+    bool m_drain = false;
+    QString m_failure;                  // the first piece that failed
+    std::thread m_writer;
 };
 
 } // namespace engine

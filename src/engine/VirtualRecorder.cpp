@@ -198,7 +198,11 @@ bool VirtualRecorder::streamInto(ImageFile *image, ImageTree &tree, const std::a
                     return false;
                 const qint64 step = m_spec.bytesPerSecond > 0 ? qMin(kThrottleStep, length - at)
                                                                : length - at;
-                if (image && !image->write(data + at, step, writeError))
+                // At full speed the disk takes each piece while the next is
+                // made (see ImageFile::queue).
+                if (image
+                    && !(m_spec.bytesPerSecond > 0 ? image->write(data + at, step, writeError)
+                                                   : image->queue(data + at, step, writeError)))
                     return false;
                 throttle(m_spec.bytesPerSecond, done + at + step, clock, cancel);
                 if (m_spec.bytesPerSecond <= 0)

@@ -41,6 +41,7 @@ private slots:
     void holdsWhatWasWritten();
     void directPiecesSkipTheCache();
     void refusalIsNamed();
+    void cancelLeavesAPrefix();
 };
 
 void TestImageFile::holdsWhatWasWritten_data()
@@ -49,16 +50,27 @@ void TestImageFile::holdsWhatWasWritten_data()
     QTest::addColumn<qint64>("offset");
     QTest::addColumn<QList<qint64>>("pieces");
     QTest::addColumn<int>("misalign"); // bytes the pieces' memory is off alignment
+    QTest::addColumn<bool>("queued");  // handed to the writing thread
 
     QTest::newRow("whole disk blocks, then a tail of one sector")
-        << true << qint64(0) << QList<qint64>{65536, 65536, 2048} << 0;
+        << true << qint64(0) << QList<qint64>{65536, 65536, 2048} << 0 << false;
     QTest::newRow("a session that starts inside a disk block")
-        << true << qint64(2048) << QList<qint64>{65536, 4096} << 0;
+        << true << qint64(2048) << QList<qint64>{65536, 4096} << 0 << false;
     QTest::newRow("pieces in memory that is not aligned")
-        << true << qint64(0) << QList<qint64>{8192, 8192} << 1;
+        << true << qint64(0) << QList<qint64>{8192, 8192} << 1 << false;
     QTest::newRow("a short piece before aligned ones")
-        << true << qint64(0) << QList<qint64>{2048, 2048, 65536} << 0;
-    QTest::newRow("through the cache") << false << qint64(4096) << QList<qint64>{65536, 2048} << 0;
+        << true << qint64(0) << QList<qint64>{2048, 2048, 65536} << 0 << false;
+    QTest::newRow("through the cache")
+        << false << qint64(4096) << QList<qint64>{65536, 2048} << 0 << false;
+    // More pieces than the thread holds at once, growing and shrinking, so
+    // that its buffers are reused for other lengths.
+    QTest::newRow("queued, in order")
+        << true << qint64(0)
+        << QList<qint64>{4096, 1 << 20, 8192, 1 << 20, 65536, 4096, 1 << 19, 2048, 4096} << 0
+        << true;
+    QTest::newRow("queued, from inside a disk block, unaligned memory")
+        << true << qint64(2048) << QList<qint64>{65536, 65536, 65536, 65536, 65536, 6144} << 3
+        << true;
 }
 
 void TestImageFile::holdsWhatWasWritten()
@@ -67,6 +79,7 @@ void TestImageFile::holdsWhatWasWritten()
     QFETCH(qint64, offset);
     QFETCH(QList<qint64>, pieces);
     QFETCH(int, misalign);
+    QFETCH(bool, queued);
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("disc.iso"));
@@ -86,8 +99,9 @@ void TestImageFile::holdsWhatWasWritten()
     for (const qint64 length : pieces) {
         auto memory = alignedPattern(length + misalign, seed++);
         const char *data = memory.get() + misalign;
-        QVERIFY2(image.write(data, length, error), qPrintable(error));
-        expected.append(data, length);
+        QVERIFY2(queued ? image.queue(data, length, error) : image.write(data, length, error),
+                 qPrintable(error));
+        expected.append(data, length); // the memory goes now: queue() copied it
     }
     QVERIFY2(image.close(error), qPrintable(error));
 
@@ -129,11 +143,47 @@ void TestImageFile::refusalIsNamed()
     QVERIFY(!image.write(memory.get(), 65536, error));
     QCOMPARE(error, QStringLiteral("Cannot write the image /dev/full: No space left on device"));
 
+    // Queued, the refusal comes at a later queue() or at close().
+    ImageFile behind;
+    QVERIFY(behind.open(QStringLiteral("/dev/full"), 0, true, error));
+    error.clear();
+    bool refused = false;
+    for (int i = 0; i < 20 && !refused; ++i)
+        refused = !behind.queue(memory.get(), 65536, error);
+    if (!refused)
+        refused = !behind.close(error);
+    QVERIFY(refused);
+    QCOMPARE(error, QStringLiteral("Cannot write the image /dev/full: No space left on device"));
+
     QTemporaryDir folder;
     ImageFile nowhere;
     QVERIFY(!nowhere.open(folder.filePath(QStringLiteral("missing/disc.iso")), 0, true, error));
     QVERIFY2(error.startsWith(QStringLiteral("Cannot write the image ")), qPrintable(error));
     QVERIFY2(error.endsWith(QStringLiteral("No such file or directory")), qPrintable(error));
+}
+
+void TestImageFile::cancelLeavesAPrefix()
+{
+    // A cancelled burn lets the file go without close(): it stops at once,
+    // and what reached the file is the front of what was queued.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("disc.iso"));
+    QByteArray expected;
+    {
+        ImageFile image;
+        QString error;
+        QVERIFY(image.open(path, 0, true, error));
+        for (int i = 0; i < 12; ++i) {
+            auto memory = alignedPattern(1 << 20, i);
+            QVERIFY(image.queue(memory.get(), 1 << 20, error));
+            expected.append(memory.get(), 1 << 20);
+        }
+    }
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    const QByteArray held = written.readAll();
+    QVERIFY(held.size() <= expected.size());
+    QVERIFY(held == expected.left(held.size()));
 }
 
 QTEST_GUILESS_MAIN(TestImageFile)
