@@ -40,26 +40,118 @@ ChecksumList::Digest ChecksumList::Hasher::finish()
     return digest;
 }
 
-// The sums are taken on the thread that streams the image: handing the
-// pieces to a thread of their own was measured slower on a two-core
-// machine (the hashing and the copying of the image compete for the same
-// cores), and a recorder slower than the disk leaves the time anyway.
+namespace {
+
+// A batch is handed over once it holds this much: small files travel many
+// to a batch, large ones a piece at a time.
+constexpr std::size_t kBatchBytes = 1 << 20;
+// Batches made at most: the pass waits when the summing is this far behind.
+constexpr std::size_t kBatchesAhead = 8;
+
+} // namespace
+
+// The sums are taken on a thread of their own: a pass that writes straight
+// to the disk leaves a core free while it waits for it, and summing on the
+// pass's own thread made a 2 GiB burn half as long again.
+ChecksumList::~ChecksumList()
+{
+    {
+        std::lock_guard lock(m_queueLock);
+        m_stopping = true;
+    }
+    m_queueChanged.notify_all();
+    if (m_summer.joinable())
+        m_summer.join();
+}
+
 void ChecksumList::beginFile(int index)
 {
-    m_current = index;
-    m_hasher.begin();
+    m_filling.steps.push_back({Batch::Step::Begin, index, 0, 0});
 }
 
 void ChecksumList::hashPiece(const void *data, std::size_t length)
 {
-    m_hasher.update(data, length);
+    const auto *bytes = static_cast<const unsigned char *>(data);
+    while (length > 0) {
+        const std::size_t room = kBatchBytes > m_filling.bytes.size()
+            ? kBatchBytes - m_filling.bytes.size()
+            : 0;
+        const std::size_t step = std::min(length, room);
+        if (step > 0) {
+            m_filling.steps.push_back({Batch::Step::Bytes, -1, m_filling.bytes.size(), step});
+            m_filling.bytes.insert(m_filling.bytes.end(), bytes, bytes + step);
+            bytes += step;
+            length -= step;
+        }
+        if (m_filling.bytes.size() >= kBatchBytes)
+            handOver(true);
+    }
 }
 
 void ChecksumList::endFile()
 {
-    if (m_current >= 0)
-        streamed(m_current, m_hasher.finish());
-    m_current = -1;
+    m_filling.steps.push_back({Batch::Step::End, -1, 0, 0});
+}
+
+void ChecksumList::handOver(bool wait)
+{
+    std::unique_lock lock(m_queueLock);
+    if (m_filling.steps.empty())
+        return;
+    if (!m_summer.joinable())
+        m_summer = std::thread([this] { sumBatches(); });
+    if (wait)
+        m_queueChanged.wait(lock, [&] { return !m_spare.empty() || m_batches < kBatchesAhead; });
+    m_queue.push_back(std::move(m_filling));
+    if (!m_spare.empty()) {
+        m_filling = std::move(m_spare.back());
+        m_spare.pop_back();
+    } else {
+        m_filling = {};
+        ++m_batches;
+    }
+    m_filling.steps.clear();
+    m_filling.bytes.clear();
+    lock.unlock();
+    m_queueChanged.notify_all();
+}
+
+void ChecksumList::sumBatches()
+{
+    std::unique_lock lock(m_queueLock);
+    for (;;) {
+        m_queueChanged.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        if (m_queue.empty())
+            return;
+        Batch batch = std::move(m_queue.front());
+        m_queue.pop_front();
+        m_summing = true;
+        lock.unlock();
+        for (const Batch::Step &step : batch.steps) {
+            if (step.kind == Batch::Step::Begin) {
+                m_current = step.index;
+                m_hasher.begin();
+            } else if (step.kind == Batch::Step::Bytes) {
+                m_hasher.update(batch.bytes.data() + step.offset, step.length);
+            } else if (m_current >= 0) {
+                streamed(m_current, m_hasher.finish());
+                m_current = -1;
+            }
+        }
+        lock.lock();
+        m_summing = false;
+        m_spare.push_back(std::move(batch));
+        m_queueChanged.notify_all();
+    }
+}
+
+void ChecksumList::drain()
+{
+    // Only the pass's own thread fills; read() and disagreeing() come from
+    // it or after it.
+    handOver(false);
+    std::unique_lock lock(m_queueLock);
+    m_queueChanged.wait(lock, [&] { return m_queue.empty() && !m_summing; });
 }
 
 int ChecksumList::add(std::string path, std::string source, std::uint64_t size)
@@ -171,6 +263,7 @@ bool ChecksumList::fix(std::string &error)
 
 bool ChecksumList::read(std::uint64_t offset, char *out, std::uint64_t length, std::string &error)
 {
+    drain(); // before the lock: the summing thread takes it to record a sum
     std::lock_guard lock(m_lock);
     if (!m_fixed && !fix(error))
         return false;
@@ -182,8 +275,9 @@ bool ChecksumList::read(std::uint64_t offset, char *out, std::uint64_t length, s
     return true;
 }
 
-std::vector<int> ChecksumList::disagreeing() const
+std::vector<int> ChecksumList::disagreeing()
 {
+    drain();
     std::lock_guard lock(m_lock);
     std::vector<int> found;
     if (!m_fixed)

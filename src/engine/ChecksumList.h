@@ -16,16 +16,24 @@
 // or a list read before its files) is taken by reading the source.
 
 #include <array>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace engine {
 
 class ChecksumList {
 public:
+    ChecksumList() = default;
+    ~ChecksumList();
+    ChecksumList(const ChecksumList &) = delete;
+    ChecksumList &operator=(const ChecksumList &) = delete;
+
     static constexpr const char *kFileName = "SHA256SUMS";
     using Digest = std::array<unsigned char, 32>;
 
@@ -57,7 +65,9 @@ public:
     void streamed(int index, const Digest &digest);
 
     // Sums a pass's files as they stream, one file at a time and in order:
-    // beginFile(), every byte through hashPiece(), endFile().
+    // beginFile(), every byte through hashPiece(), endFile(). The bytes are
+    // copied and summed on a thread of the list's own, beside the pass;
+    // read() and disagreeing() wait for every sum handed over.
     void beginFile(int index);
     void hashPiece(const void *data, std::size_t length);
     void endFile();
@@ -70,9 +80,24 @@ public:
     // The files whose latest streamed sum differs from the sum the list
     // holds: a verification pass reads every file again, so after it this
     // names the files whose bytes on the disc do not match the list.
-    std::vector<int> disagreeing() const;
+    std::vector<int> disagreeing();
 
 private:
+    // Bytes and file boundaries handed to the summing thread, in order.
+    struct Batch {
+        struct Step {
+            enum Kind { Begin, Bytes, End } kind;
+            int index = -1;          // Begin, End
+            std::size_t offset = 0;  // Bytes: where in `bytes`
+            std::size_t length = 0;
+        };
+        std::vector<Step> steps;
+        std::vector<unsigned char> bytes;
+    };
+    void handOver(bool wait);
+    void sumBatches();
+    void drain();
+
     struct Entry {
         std::string path;
         std::string source;
@@ -84,8 +109,18 @@ private:
     bool fix(std::string &error);
     static std::string linePath(const std::string &path, bool &escaped);
 
-    Hasher m_hasher;         // the current file's sum (one file at a time)
+    Hasher m_hasher;         // the current file's sum (one file at a time), on the summing thread
     int m_current = -1;
+
+    Batch m_filling;                  // the pass's side: steps not handed over yet
+    std::mutex m_queueLock;
+    std::condition_variable m_queueChanged;
+    std::deque<Batch> m_queue;        // handed over, in order
+    std::vector<Batch> m_spare;       // summed, for reuse
+    std::size_t m_batches = 0;        // made so far (bounds the memory)
+    bool m_summing = false;           // the thread is at a batch
+    bool m_stopping = false;
+    std::thread m_summer;
 
     mutable std::mutex m_lock;
     std::vector<Entry> m_entries;
