@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -59,11 +60,21 @@ void ImageFile::stopDirect()
 bool ImageFile::write(const char *data, qint64 length, QString &error)
 {
     while (length > 0) {
-        if (m_direct
-            && (length % kDirectAlignment != 0
-                || reinterpret_cast<std::uintptr_t>(data) % kDirectAlignment != 0))
-            stopDirect();
-        const ssize_t written = ::write(m_descriptor, data, size_t(length));
+        qint64 chunk = length;
+        if (m_direct) {
+            // Memory off alignment cannot go direct at all; a length off
+            // alignment goes direct up to its last whole unit, the rest
+            // (the image's very end) through the cache.
+            if (reinterpret_cast<std::uintptr_t>(data) % kDirectAlignment != 0)
+                stopDirect();
+            else if (length % kDirectAlignment != 0)
+                chunk = length / kDirectAlignment * kDirectAlignment;
+            if (chunk == 0) {
+                stopDirect();
+                chunk = length;
+            }
+        }
+        const ssize_t written = ::write(m_descriptor, data, size_t(chunk));
         if (written < 0 && errno == EINTR)
             continue;
         if (written < 0 && errno == EINVAL && m_direct) {
@@ -84,41 +95,61 @@ bool ImageFile::write(const char *data, qint64 length, QString &error)
 
 bool ImageFile::queue(const char *data, qint64 length, QString &error)
 {
-    std::unique_lock lock(m_lock);
-    if (!m_writer.joinable() && !m_stopping)
-        m_writer = std::thread([this] { writeQueued(); });
-    m_written.wait(lock, [&] {
-        return !m_failure.isEmpty() || !m_spare.empty() || m_pieces < kPiecesAhead;
-    });
-    if (!m_failure.isEmpty()) {
-        error = m_failure;
-        return false;
+    if (length <= 0)
+        return true;
+    // Small pieces gather into one of kQueuedPiece bytes: the disk takes a
+    // few large writes faster than many small ones.
+    if (m_filling.length > 0 && m_filling.length + length > m_filling.capacity)
+        handOver();
+    if (m_filling.length == 0) {
+        std::unique_lock lock(m_lock);
+        if (!m_writer.joinable() && !m_stopping)
+            m_writer = std::thread([this] { writeQueued(); });
+        m_written.wait(lock, [&] {
+            return !m_failure.isEmpty() || !m_spare.empty() || m_pieces < kPiecesAhead;
+        });
+        if (m_spare.empty()) {
+            ++m_pieces;
+        } else {
+            m_filling = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
     }
-    Piece piece;
-    if (!m_spare.empty()) {
-        piece = std::move(m_spare.back());
-        m_spare.pop_back();
-    } else {
-        ++m_pieces;
+    {
+        std::lock_guard lock(m_lock);
+        if (!m_failure.isEmpty()) {
+            error = m_failure;
+            return false;
+        }
     }
-    lock.unlock();
-    if (piece.capacity < length) {
+    const qint64 wanted = std::max(kQueuedPiece, length);
+    if (m_filling.capacity < wanted) {
         // Whole alignment units, as aligned_alloc wants them.
-        const qint64 capacity = (length + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
-        piece.memory = {static_cast<char *>(std::aligned_alloc(size_t(kDirectAlignment),
-                                                               size_t(capacity))),
-                        &std::free};
-        if (!piece.memory)
+        const qint64 capacity = (wanted + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
+        m_filling.memory = {static_cast<char *>(std::aligned_alloc(size_t(kDirectAlignment),
+                                                                   size_t(capacity))),
+                            &std::free};
+        if (!m_filling.memory)
             throw std::bad_alloc();
-        piece.capacity = capacity;
+        m_filling.capacity = capacity;
     }
-    std::memcpy(piece.memory.get(), data, size_t(length));
-    piece.length = length;
-    lock.lock();
-    m_waiting.push_back(std::move(piece));
-    lock.unlock();
-    m_queued.notify_one();
+    std::memcpy(m_filling.memory.get() + m_filling.length, data, size_t(length));
+    m_filling.length += length;
+    if (m_filling.length >= kQueuedPiece)
+        handOver();
     return true;
+}
+
+void ImageFile::handOver()
+{
+    if (m_filling.length == 0)
+        return;
+    {
+        std::lock_guard lock(m_lock);
+        m_waiting.push_back(std::move(m_filling));
+    }
+    m_filling = Piece();
+    m_queued.notify_one();
 }
 
 void ImageFile::writeQueued()
@@ -137,6 +168,7 @@ void ImageFile::writeQueued()
         lock.lock();
         if (!wrote && m_failure.isEmpty())
             m_failure = error;
+        piece.length = 0;
         m_spare.push_back(std::move(piece));
         m_written.notify_one();
     }
@@ -157,6 +189,7 @@ void ImageFile::stopWriting(bool drain)
 
 bool ImageFile::close(QString &error)
 {
+    handOver();
     stopWriting(true);
     if (!m_failure.isEmpty()) {
         error = m_failure;

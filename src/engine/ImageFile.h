@@ -62,13 +62,17 @@ private:
         qint64 capacity = 0;
         qint64 length = 0;
     };
-    // Pieces the writing thread may hold at once: enough to ride out the
-    // disk's pauses, little memory.
-    static constexpr std::size_t kPiecesAhead = 4;
+    // Queued bytes are written this many at a time (the disk takes a few
+    // large writes faster than many small ones: 2 GiB in 1 MiB writes took
+    // 3.1-3.4 s here, in 4 MiB writes 2.7-2.9 s), by a thread that holds
+    // at most kPiecesAhead of them.
+    static constexpr qint64 kQueuedPiece = 4 << 20;
+    static constexpr std::size_t kPiecesAhead = 3;
 
     void stopDirect();
     QString failure(int errorNumber) const;
     void writeQueued();
+    void handOver(); // the piece being filled goes to the writing thread
     void stopWriting(bool drain);
 
     QString m_path;
@@ -78,6 +82,7 @@ private:
     std::mutex m_lock;
     std::condition_variable m_queued;   // the writer waits for a piece
     std::condition_variable m_written;  // the caller waits for room
+    Piece m_filling;                    // the caller's side: gathering
     std::deque<Piece> m_waiting;        // in file order
     std::vector<Piece> m_spare;
     std::size_t m_pieces = 0;           // pieces made so far

@@ -124,12 +124,14 @@ void TestImageFile::directPiecesSkipTheCache()
     QVERIFY(image.open(path, 0, true, error));
     QVERIFY(image.write(memory.get(), whole, error));
     QVERIFY(image.isDirect());
-    QVERIFY(image.write(memory.get() + whole, 2048, error)); // the tail goes through the cache
+    // A piece ending off alignment goes direct up to its last whole unit;
+    // only its tail passes through the cache.
+    QVERIFY(image.write(memory.get(), whole + 2048, error));
     QVERIFY(!image.isDirect());
     QVERIFY(image.close(error));
 
     const QList<bool> cached = pagecache::cachedPages(path);
-    QCOMPARE(cached.size(), 17);
+    QCOMPARE(cached.size(), 33);
     QCOMPARE(cached.count(true), 1);
     QVERIFY(cached.last());
 }
