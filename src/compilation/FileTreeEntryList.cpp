@@ -1,5 +1,7 @@
 #include "compilation/FileTreeEntryList.h"
 
+#include "compilation/ItemColumns.h"
+
 #include <QHash>
 
 #include <algorithm>
@@ -32,7 +34,7 @@ FileTreeEntryList &FileTreeEntryList::operator=(FileTreeEntryList &&other) noexc
 
 void FileTreeEntryList::count(const FileTreeEntry &entry, int sign)
 {
-    if (entry.type == 1)
+    if (entry.type == ItemTypeFolder)
         m_folders += sign;
     m_bytes += sign * entry.size;
 }

@@ -109,7 +109,7 @@ private:
 
     Records m_records;
     qint64 m_nextSequence = 0;
-    qint64 m_folders = 0; // records of type 1
+    qint64 m_folders = 0; // folder records
     qint64 m_bytes = 0;   // the records' sizes summed
     // Records sharing a parent and an upper-cased name, in list order.
     QHash<NameKey, SameName> m_byName;

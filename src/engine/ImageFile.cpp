@@ -21,6 +21,18 @@ ImageFile::~ImageFile()
         ::close(m_descriptor);
 }
 
+ImageFile::AlignedMemory ImageFile::alignedMemory(qint64 bytes)
+{
+    // Whole alignment units, as aligned_alloc wants them.
+    const qint64 rounded = (bytes + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
+    AlignedMemory memory(
+        static_cast<char *>(std::aligned_alloc(size_t(kDirectAlignment), size_t(rounded))),
+        &std::free);
+    if (!memory)
+        throw std::bad_alloc();
+    return memory;
+}
+
 QString ImageFile::failure(int errorNumber) const
 {
     return QCoreApplication::translate("DiscEngine", "Cannot write the image %1: %2")
@@ -124,14 +136,8 @@ bool ImageFile::queue(const char *data, qint64 length, QString &error)
     }
     const qint64 wanted = std::max(kQueuedPiece, length);
     if (m_filling.capacity < wanted) {
-        // Whole alignment units, as aligned_alloc wants them.
-        const qint64 capacity = (wanted + kDirectAlignment - 1) / kDirectAlignment * kDirectAlignment;
-        m_filling.memory = {static_cast<char *>(std::aligned_alloc(size_t(kDirectAlignment),
-                                                                   size_t(capacity))),
-                            &std::free};
-        if (!m_filling.memory)
-            throw std::bad_alloc();
-        m_filling.capacity = capacity;
+        m_filling.memory = alignedMemory(wanted);
+        m_filling.capacity = wanted;
     }
     std::memcpy(m_filling.memory.get() + m_filling.length, data, size_t(length));
     m_filling.length += length;

@@ -18,10 +18,10 @@ namespace engine {
 // page cache (O_DIRECT): filling gigabytes of fresh cache pages costs more
 // than the disk itself on many machines, the cache then has to be written
 // out anyway, and it pushes out what other programs had cached. Where the
-// file system refuses it, or a piece's length, address or memory is not
-// aligned as it requires (the image's last piece, a session that starts
-// inside a disk block), the file goes on through the cache: every byte is
-// written either way. An image read back at once (verification) is better
+// file system refuses it, or a piece's address or memory is not aligned as
+// it requires (a session that starts inside a disk block), the file goes on
+// through the cache, and so does the part of a piece after its last whole
+// block (the image's very end): every byte is written either way. An image read back at once (verification) is better
 // written through the cache, where the comparison finds it.
 //
 // Pieces handed over with queue() are written behind the caller's back, on
@@ -32,6 +32,10 @@ public:
     // The alignment pieces, their memory and their file offsets need for
     // direct writes.
     static constexpr qint64 kDirectAlignment = 4096;
+    // Memory aligned for direct writes, at least `bytes` long; throws
+    // std::bad_alloc when there is none.
+    using AlignedMemory = std::unique_ptr<char, void (*)(void *)>;
+    static AlignedMemory alignedMemory(qint64 bytes);
 
     ImageFile() = default;
     ~ImageFile();
@@ -58,7 +62,7 @@ public:
 
 private:
     struct Piece {
-        std::unique_ptr<char, void (*)(void *)> memory{nullptr, nullptr};
+        AlignedMemory memory{nullptr, nullptr};
         qint64 capacity = 0;
         qint64 length = 0;
     };

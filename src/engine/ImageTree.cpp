@@ -7,10 +7,7 @@
 #include <QCoreApplication>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
-#include <memory>
-#include <new>
 #include <utility>
 
 namespace engine {
@@ -69,14 +66,7 @@ void ImageTree::adoptCallback(DiscEngineCallback callback, void *context)
 bool ImageTree::pump(const Pull &pull, const Sink &sink, QString &error) const
 {
     // Aligned as direct writes need it (see ImageFile).
-    static_assert(kStreamPiece % ImageFile::kDirectAlignment == 0);
-    struct Free {
-        void operator()(char *memory) const { std::free(memory); }
-    };
-    const std::unique_ptr<char, Free> piece(
-        static_cast<char *>(std::aligned_alloc(ImageFile::kDirectAlignment, kStreamPiece)));
-    if (!piece)
-        throw std::bad_alloc();
+    const ImageFile::AlignedMemory piece = ImageFile::alignedMemory(kStreamPiece);
     const qint64 total = size();
     qint64 done = 0;
     int lastPercent = -1;

@@ -10,23 +10,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstdlib>
 #include <memory>
 
 namespace {
 
 using engine::ImageFile;
 
-struct Free {
-    void operator()(char *memory) const { std::free(memory); }
-};
-
-std::unique_ptr<char, Free> alignedPattern(qint64 length, int seed)
+ImageFile::AlignedMemory alignedPattern(qint64 length, int seed)
 {
-    const qint64 alignment = ImageFile::kDirectAlignment;
-    const qint64 rounded = (length + alignment - 1) / alignment * alignment;
-    std::unique_ptr<char, Free> memory(
-        static_cast<char *>(std::aligned_alloc(size_t(alignment), size_t(rounded))));
+    ImageFile::AlignedMemory memory = ImageFile::alignedMemory(length);
     for (qint64 i = 0; i < length; ++i)
         memory.get()[i] = char((i * 7 + seed) % 251);
     return memory;
