@@ -2,6 +2,7 @@
 // xorriso and 7-Zip.
 
 #include "engine/DiscEngine.h"
+#include "support/PageCache.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -530,7 +531,9 @@ void TestIsoWrite::fileOverFourGiBIsWrittenWhole()
 {
     // A sparse 4.5 GiB file with marks at its start, across the 4 GiB line
     // and at its end; the marks must read back at the same offsets.
-    const QString big = dir.filePath(QStringLiteral("large/big.bin"));
+    QTemporaryDir sources(pagecache::sparseFolder() + QStringLiteral("/iso-write-XXXXXX"));
+    QVERIFY(sources.isValid());
+    const QString big = sources.filePath(QStringLiteral("big.bin"));
     QDir().mkpath(QFileInfo(big).absolutePath());
     const qint64 size = Q_INT64_C(4831838208);
     const qint64 across = Q_INT64_C(4294967296) - 8;

@@ -6,6 +6,7 @@
 #include "engine/UdfImage.h"
 #include "engine/udf/ImageProducer.h"
 #include "engine/udf/Volume.h"
+#include "support/PageCache.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -205,7 +206,8 @@ private slots:
     void verifyNamesTheAlteredFile();
 
 private:
-    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/udf-write-XXXXXX")};
+    // The images here are sparse (see produce()), their sources too.
+    QTemporaryDir m_dir{pagecache::sparseFolder() + QStringLiteral("/udf-write-XXXXXX")};
 };
 
 void TestUdfWrite::everyReaderAgrees_data()
@@ -283,18 +285,25 @@ void TestUdfWrite::fileOverFourGiBReadsBackWhole()
     error = produce(volume, image);
     QVERIFY2(error.isEmpty(), qPrintable(error));
 
-    // Every reader, extraction included; then the ISO side of the bridge,
-    // which the script only tests, gives the file back byte for byte too.
+    // Every reader takes the structure; then each gives the file back byte
+    // for byte through a pipe, the ISO side of the bridge included (extracting
+    // would write gigabytes of zeros).
     int exitCode = 0;
-    QString report = run(verifyScript() + " " + quoted(image) + " " + quoted(source), &exitCode);
+    QString report = run(verifyScript() + " " + quoted(image), &exitCode);
     QVERIFY2(exitCode == 0, qPrintable(report));
-    report = run(QStringLiteral("7zz x -so -tiso %1 huge.bin | cmp - %2")
-                     .arg(quoted(image), quoted(source + "/huge.bin")),
-                 &exitCode);
-    QVERIFY2(exitCode == 0, qPrintable(report));
+    const QStringList readers = {
+        QStringLiteral("7zz x -so -tudf %1 huge.bin").arg(quoted(image)),
+        QStringLiteral("\"$UDF_TOOLS_BIN/udfread_tool\" cat %1 /huge.bin").arg(quoted(image)),
+        QStringLiteral("7zz x -so -tiso %1 huge.bin").arg(quoted(image)),
+    };
+    for (const QString &reader : readers) {
+        report = run("set -o pipefail; " + reader + " | cmp - " + quoted(source + "/huge.bin"), &exitCode);
+        QVERIFY2(exitCode == 0, qPrintable(reader + QLatin1String(": ") + report));
+    }
     report = run("isoinfo -l -i " + quoted(image) + " | grep -c 'HUGE.BIN;1'", &exitCode);
     QCOMPARE(report.trimmed(), QStringLiteral("2")); // two ISO sections
-    QFile::remove(image);
+    if (qEnvironmentVariableIsEmpty("KEEP_IMAGES"))
+        QFile::remove(image);
 }
 
 void TestUdfWrite::sameInputGivesSameBytes()

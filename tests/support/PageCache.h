@@ -3,7 +3,9 @@
 // What of a file sits in the page cache, for tests of writes meant to pass
 // it by.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
 #include <QString>
 
@@ -52,6 +54,17 @@ inline QList<bool> cachedPages(const QString &path)
             pages.append((flag & 1) != 0);
     ::munmap(mapped, size_t(file.size()));
     return pages;
+}
+
+// Where tests keep large sparse files: a tmpfs where there is one, since a
+// hole there reads as the shared zero page, where a disk file system fills
+// fresh page cache for it; gigabytes of fresh pages take minutes on a machine
+// whose memory is cold. What is written in full belongs on disk instead: on a
+// tmpfs it would be held in memory.
+inline QString sparseFolder()
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    return memory.isDir() && memory.isWritable() ? memory.filePath() : QDir::tempPath();
 }
 
 } // namespace pagecache
