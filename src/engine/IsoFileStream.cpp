@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -25,21 +26,33 @@ struct StreamRecord {
     void *data;
 };
 
-struct FileData {
-    QByteArray path;
-    off_t size = 0;
-    dev_t device = 0;
-    ino_t inode = 0;
-    ImageTree *owner = nullptr;
+// A file being read: held only from its opening to its last byte, so the
+// record every file of a large compilation keeps stays small.
+struct OpenFile {
+    ~OpenFile()
+    {
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
     int descriptor = -1;
     std::vector<char> buffer;
     size_t filled = 0;
     size_t taken = 0;
     off_t delivered = 0;
     off_t fetched = 0; // bytes read from the file so far
+};
+
+struct FileData {
+    QByteArray path;
+    off_t size = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+    ImageTree *owner = nullptr;
     // With a checksum list: the list and this file's entry.
     std::shared_ptr<ChecksumList> sums;
     int entry = -1;
+    bool delivered = false; // every byte went out since the last opening
+    std::unique_ptr<OpenFile> open;
 };
 
 constexpr size_t kPiece = 1024 * 1024;
@@ -68,11 +81,14 @@ int openFile(IsoStream *stream)
         return ISO_FILE_READ_ERROR;
     // A source replaced by a pipe or device since it was added must not
     // block the write (O_NONBLOCK) nor be read (the type check).
-    file.descriptor = file.owner->openSource(
+    file.open = std::make_unique<OpenFile>();
+    file.delivered = false;
+    OpenFile &reading = *file.open;
+    reading.descriptor = file.owner->openSource(
         std::string_view(file.path.constData(), size_t(file.path.size())),
         O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
-    if (file.descriptor < 0 || ::fstat(file.descriptor, &facts) != 0)
+    if (reading.descriptor < 0 || ::fstat(reading.descriptor, &facts) != 0)
         return fail(file, QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISREG(facts.st_mode))
         return fail(file, tr("not a regular file any more"));
@@ -81,9 +97,7 @@ int openFile(IsoStream *stream)
                               .arg(file.size)
                               .arg(facts.st_size));
     if (file.size > off_t(kPiece)) // a smaller file is taken in one read
-        ::posix_fadvise(file.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
-    file.filled = file.taken = 0;
-    file.delivered = file.fetched = 0;
+        ::posix_fadvise(reading.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     if (file.sums) {
         file.sums->beginFile(file.entry);
         if (file.size == 0) // nothing will be read
@@ -96,10 +110,7 @@ int openFile(IsoStream *stream)
 // open at once, so this happens as soon as the last byte is delivered.
 void letGo(FileData &file)
 {
-    if (file.descriptor >= 0)
-        ::close(file.descriptor);
-    file.descriptor = -1;
-    std::vector<char>().swap(file.buffer);
+    file.open.reset();
 }
 
 int closeFile(IsoStream *stream)
@@ -116,39 +127,41 @@ off_t sizeOf(IsoStream *stream)
 int readFile(IsoStream *stream, void *out, size_t count)
 {
     FileData &file = dataOf(stream);
-    if (file.delivered >= file.size)
+    if (file.delivered || file.size == 0)
         return 0;
-    if (file.descriptor < 0)
+    if (!file.open || file.open->descriptor < 0)
         return ISO_FILE_NOT_OPENED;
-    if (file.buffer.empty())
-        file.buffer.resize(size_t(std::min<off_t>(off_t(kPiece), file.size)));
+    OpenFile &reading = *file.open;
+    if (reading.buffer.empty())
+        reading.buffer.resize(size_t(std::min<off_t>(off_t(kPiece), file.size)));
     size_t done = 0;
-    while (done < count && file.delivered + off_t(done) < file.size) {
-        if (file.taken == file.filled) {
-            const ssize_t got = ::read(file.descriptor, file.buffer.data(), file.buffer.size());
+    while (done < count && reading.delivered + off_t(done) < file.size) {
+        if (reading.taken == reading.filled) {
+            const ssize_t got = ::read(reading.descriptor, reading.buffer.data(), reading.buffer.size());
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 return fail(file, QString::fromLocal8Bit(std::strerror(errno)));
             if (got == 0)
                 return fail(file, tr("the file became shorter after it was added"));
-            file.filled = size_t(got);
-            file.taken = 0;
+            reading.filled = size_t(got);
+            reading.taken = 0;
             if (file.sums) // only the bytes the image takes: a file may have grown
-                file.sums->hashPiece(file.buffer.data(),
-                                     size_t(std::min<off_t>(got, file.size - file.fetched)));
-            file.fetched += got;
+                file.sums->hashPiece(reading.buffer.data(),
+                                     size_t(std::min<off_t>(got, file.size - reading.fetched)));
+            reading.fetched += got;
         }
-        const size_t step = std::min(count - done, file.filled - file.taken);
-        std::memcpy(static_cast<char *>(out) + done, file.buffer.data() + file.taken, step);
-        file.taken += step;
+        const size_t step = std::min(count - done, reading.filled - reading.taken);
+        std::memcpy(static_cast<char *>(out) + done, reading.buffer.data() + reading.taken, step);
+        reading.taken += step;
         done += step;
     }
-    file.delivered += off_t(done);
-    if (file.delivered >= file.size) {
+    reading.delivered += off_t(done);
+    if (reading.delivered >= file.size) {
         if (file.sums)
             file.sums->endFile();
         letGo(file);
+        file.delivered = true;
     }
     return int(done);
 }
