@@ -534,7 +534,6 @@ void TestIsoWrite::fileOverFourGiBIsWrittenWhole()
     QTemporaryDir sources(pagecache::sparseFolder() + QStringLiteral("/iso-write-XXXXXX"));
     QVERIFY(sources.isValid());
     const QString big = sources.filePath(QStringLiteral("big.bin"));
-    QDir().mkpath(QFileInfo(big).absolutePath());
     const qint64 size = Q_INT64_C(4831838208);
     const qint64 across = Q_INT64_C(4294967296) - 8;
     QFile file(big);

@@ -300,6 +300,8 @@ void TestUdfWrite::fileOverFourGiBReadsBackWhole()
         report = run("set -o pipefail; " + reader + " | cmp - " + quoted(source + "/huge.bin"), &exitCode);
         QVERIFY2(exitCode == 0, qPrintable(reader + QLatin1String(": ") + report));
     }
+    report = run("\"$UDF_TOOLS_BIN/cdio_udf_ls\" " + quoted(image) + " | grep -a -c '^F '", &exitCode);
+    QCOMPARE(report.trimmed(), QStringLiteral("2")); // libcdio sees both files
     report = run("isoinfo -l -i " + quoted(image) + " | grep -c 'HUGE.BIN;1'", &exitCode);
     QCOMPARE(report.trimmed(), QStringLiteral("2")); // two ISO sections
     if (qEnvironmentVariableIsEmpty("KEEP_IMAGES"))

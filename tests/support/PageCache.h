@@ -1,7 +1,7 @@
 #pragma once
 
-// What of a file sits in the page cache, for tests of writes meant to pass
-// it by.
+// The page cache as tests meet it: what of a file sits in it, for tests of
+// writes meant to pass it by, and where large sparse files stay out of it.
 
 #include <QDir>
 #include <QFile>
