@@ -208,8 +208,11 @@ void TestWindowFit::folderDialogFits()
     const QStringList found = misfits(&dialog);
     QVERIFY2(found.isEmpty(), qPrintable(found.join(QLatin1Char('\n'))));
     QVERIFY(dialog.grab().save(screenshotPath(QStringLiteral("folder-dialog"))));
-    // Typed and confirmed from the keyboard alone.
-    QVERIFY(dialog.nameEdit()->hasFocus());
+    // Typed and confirmed from the keyboard alone. The X server makes the
+    // dialog active a moment after it is shown; focus follows then.
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QTRY_VERIFY(dialog.nameEdit()->hasFocus());
 }
 
 void TestWindowFit::darkPaletteKeepsTextReadable()
