@@ -197,20 +197,15 @@ bool ImageFile::close(QString &error)
 {
     handOver();
     stopWriting(true);
-    if (!m_failure.isEmpty()) {
-        error = m_failure;
-        if (m_descriptor >= 0)
-            ::close(m_descriptor);
-        m_descriptor = -1;
-        return false;
-    }
     const int descriptor = m_descriptor;
     m_descriptor = -1;
-    if (descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR) {
-        error = failure(errno);
-        return false;
-    }
-    return true;
+    const int closeError = descriptor >= 0 && ::close(descriptor) != 0 && errno != EINTR ? errno : 0;
+    // A piece that failed is the first thing that went wrong.
+    if (!m_failure.isEmpty())
+        error = m_failure;
+    else if (closeError != 0)
+        error = failure(closeError);
+    return m_failure.isEmpty() && closeError == 0;
 }
 
 } // namespace engine

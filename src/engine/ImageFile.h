@@ -21,8 +21,9 @@ namespace engine {
 // file system refuses it, or a piece's address or memory is not aligned as
 // it requires (a session that starts inside a disk block), the file goes on
 // through the cache, and so does the part of a piece after its last whole
-// block (the image's very end): every byte is written either way. An image read back at once (verification) is better
-// written through the cache, where the comparison finds it.
+// block (the image's very end): every byte is written either way. An image
+// read back at once (verification) is better written through the cache,
+// where the comparison finds it.
 //
 // Pieces handed over with queue() are written behind the caller's back, on
 // a thread of the file's own: a direct write waits for the disk, and the

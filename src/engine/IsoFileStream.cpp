@@ -51,7 +51,7 @@ struct FileData {
     // With a checksum list: the list and this file's entry.
     std::shared_ptr<ChecksumList> sums;
     int entry = -1;
-    bool delivered = false; // every byte went out since the last opening
+    bool finished = false; // every byte went out since the last opening
     std::unique_ptr<OpenFile> open;
 };
 
@@ -82,7 +82,7 @@ int openFile(IsoStream *stream)
     // A source replaced by a pipe or device since it was added must not
     // block the write (O_NONBLOCK) nor be read (the type check).
     file.open = std::make_unique<OpenFile>();
-    file.delivered = false;
+    file.finished = false;
     OpenFile &reading = *file.open;
     reading.descriptor = file.owner->openSource(
         std::string_view(file.path.constData(), size_t(file.path.size())),
@@ -127,7 +127,7 @@ off_t sizeOf(IsoStream *stream)
 int readFile(IsoStream *stream, void *out, size_t count)
 {
     FileData &file = dataOf(stream);
-    if (file.delivered || file.size == 0)
+    if (file.finished || file.size == 0)
         return 0;
     if (!file.open || file.open->descriptor < 0)
         return ISO_FILE_NOT_OPENED;
@@ -161,7 +161,7 @@ int readFile(IsoStream *stream, void *out, size_t count)
         if (file.sums)
             file.sums->endFile();
         letGo(file);
-        file.delivered = true;
+        file.finished = true;
     }
     return int(done);
 }
