@@ -251,8 +251,11 @@ int DiscEngine_CdvdVadiduGrabber_Blank(DiscEngineHandle device, char *message, i
 // Tells the recorder whether the next write is verified right after it
 // (non-zero) or not (0, the default): an image recorder writes an image
 // that is read back at once through the page cache, and any other straight
-// to the disk. Real recorders write the same either way. Fails only for a
-// device that is not open.
+// to the disk; an ISO 9660 tree it writes keeps the image's structures
+// (tens of megabytes for a hundred thousand files, while the tree lives),
+// so that the verification compares the files with their sources without
+// producing the image again. Real recorders write the same either way.
+// Fails only for a device that is not open.
 int DiscEngine_CdvdVadiduGrabber_SetVerifyAfterWrite(DiscEngineHandle device, int verify);
 
 // Writes the tree's image as one track at the medium's next writable address
@@ -275,8 +278,9 @@ int DiscEngine_CdvdVadiduGrabber_CloseSession(DiscEngineHandle device, char *mes
                                               int messageSize, int *status, unsigned char *sense);
 
 // Reads back the tree's image from `startAddress` and compares it byte for
-// byte with a second pass over the tree. `result` receives the percentage
-// verified; `reserved` is 100.
+// byte with a second pass over the tree: the files' bytes as their sources
+// hold them now, the rest as the tree makes it. `result` receives the
+// percentage verified; `reserved` is 100.
 int DiscEngine_CdvdVadiduGrabber_VerifyTree(DiscEngineHandle device, char *message,
                                             int messageSize, int *status, unsigned char *sense,
                                             DiscEngineHandle tree, std::uint32_t startAddress,

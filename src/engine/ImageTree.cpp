@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <utility>
 
 namespace engine {
@@ -30,7 +31,10 @@ bool ImageTree::awaitPass()
 {
     std::unique_lock lock(m_passLock);
     m_passChanged.wait(lock, [this] { return m_pass != Pass::Held; });
-    return m_pass == Pass::Open;
+    if (m_pass != Pass::Open)
+        return false;
+    m_filesBegun = true;
+    return true;
 }
 
 void ImageTree::holdPass()
@@ -82,6 +86,73 @@ bool ImageTree::pump(const Pull &pull, const Sink &sink, QString &error) const
         }
     }
     return true;
+}
+
+bool ImageTree::pumpAhead(const Pull &pull, const Sink &sink, QString &error) const
+{
+    struct Piece {
+        ImageFile::AlignedMemory memory = ImageFile::alignedMemory(kStreamPiece);
+        qint64 length = 0;
+        bool ok = false;
+        QString failure;
+    };
+    constexpr int kPieces = 3;
+    Piece pieces[kPieces];
+    const qint64 total = size();
+    const qint64 count = (total + kStreamPiece - 1) / kStreamPiece;
+    std::mutex lock;
+    std::condition_variable changed;
+    qint64 pulled = 0, taken = 0; // pieces filled, pieces the sink is done with
+    bool stop = false;
+    std::thread puller([&] {
+        for (qint64 index = 0; index < count; ++index) {
+            {
+                std::unique_lock guard(lock);
+                changed.wait(guard, [&] { return stop || index - taken < kPieces; });
+                if (stop)
+                    return;
+            }
+            Piece &piece = pieces[index % kPieces];
+            piece.length = qMin(kStreamPiece, total - index * kStreamPiece);
+            piece.ok = pull(piece.memory.get(), piece.length, piece.failure);
+            {
+                std::lock_guard guard(lock);
+                ++pulled;
+            }
+            changed.notify_all();
+            if (!piece.ok)
+                return;
+        }
+    });
+    bool ok = true;
+    int lastPercent = -1;
+    for (qint64 index = 0; ok && index < count; ++index) {
+        {
+            std::unique_lock guard(lock);
+            changed.wait(guard, [&] { return pulled > index; });
+        }
+        Piece &piece = pieces[index % kPieces];
+        const qint64 done = index * kStreamPiece;
+        if (!piece.ok) {
+            error = piece.failure;
+            ok = false;
+        } else {
+            ok = sink(piece.memory.get(), done, piece.length);
+        }
+        {
+            std::lock_guard guard(lock);
+            ++taken;
+            stop = !ok;
+        }
+        changed.notify_all();
+        const int percent = int((done + piece.length) * 100 / total);
+        if (ok && percent != lastPercent) {
+            lastPercent = percent;
+            reportProgress(done + piece.length);
+        }
+    }
+    puller.join();
+    return ok;
 }
 
 namespace {
@@ -169,7 +240,8 @@ bool ImageTree::compareWith(const Reader &read, const std::atomic<bool> &cancel,
     m_verification.bytes = size();
     bool layoutAsked = false;
     QByteArray written(kStreamPiece, Qt::Uninitialized);
-    const bool streamed = stream(
+    const bool streamed = streamToCompare(
+        read,
         [&](const char *data, qint64 done, qint64 length) {
             char *back = written.data();
             qint64 at = 0;

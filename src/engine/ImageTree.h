@@ -66,6 +66,14 @@ public:
     bool awaitPass();
     // Opens a source file of the running pass (see SourceFolder).
     int openSource(std::string_view path, int flags) { return m_passFolder.open(path, flags); }
+    // Whether a file reader of the running pass got past awaitPass(): the
+    // image's structures before its first file have been produced.
+    bool filesBegun() const { return m_filesBegun; }
+
+    // The next pass is written to be read back and compared at once: the
+    // tree may keep what it needs to compare without producing the image
+    // again.
+    virtual void keepForComparison(bool keep) { Q_UNUSED(keep); }
 
     // Compares what `read` gives back with a new pass over the tree, to the
     // end: every file that differs or cannot be read is named in
@@ -128,7 +136,19 @@ protected:
     void holdPass();
     void openPass(bool read);
     // A pass begins: its sources are looked up afresh.
-    void newPass() { m_passFolder.forget(); }
+    void newPass()
+    {
+        m_passFolder.forget();
+        m_filesBegun = false;
+    }
+    // Produces the image for compareWith(); `read` reads the image back.
+    // The image's own pass unless the tree has a cheaper way to the same
+    // bytes.
+    virtual bool streamToCompare(const Reader &read, const Sink &sink, QString &error)
+    {
+        Q_UNUSED(read);
+        return stream(sink, error);
+    }
 
     // The SHA256SUMS the image carries, if any. After a comparison the
     // files whose bytes do not match it are findings.
@@ -137,6 +157,10 @@ protected:
     // Runs one pass: `pull` fills the next piece, `sink` takes it.
     using Pull = std::function<bool(char *buffer, qint64 length, QString &error)>;
     bool pump(const Pull &pull, const Sink &sink, QString &error) const;
+    // The same, with `pull` on a thread of its own a few pieces ahead of
+    // `sink`: a comparison that reads the sources itself reads them while
+    // the image is read back and compared.
+    bool pumpAhead(const Pull &pull, const Sink &sink, QString &error) const;
 
 private:
     DiscEngineCallback m_callback;
@@ -153,6 +177,7 @@ private:
     std::mutex m_passLock;
     std::condition_variable m_passChanged;
     Pass m_pass = Pass::Open;
+    std::atomic<bool> m_filesBegun{false};
     SourceFolder m_passFolder; // the folder of the pass's last source
     Verification m_verification;
     QSet<QString> m_named; // what the findings of the running comparison name

@@ -56,6 +56,7 @@ struct FileData {
 };
 
 constexpr size_t kPiece = 1024 * 1024;
+constexpr size_t kDirectRead = 64 * 1024;
 constexpr unsigned int kFileSystemId = 0x50454C4C; // our own; tells our files from libisofs' kinds
 
 FileData &dataOf(IsoStream *stream)
@@ -132,24 +133,34 @@ int readFile(IsoStream *stream, void *out, size_t count)
     if (!file.open || file.open->descriptor < 0)
         return ISO_FILE_NOT_OPENED;
     OpenFile &reading = *file.open;
-    if (reading.buffer.empty())
-        reading.buffer.resize(size_t(std::min<off_t>(off_t(kPiece), file.size)));
     size_t done = 0;
     while (done < count && reading.delivered + off_t(done) < file.size) {
         if (reading.taken == reading.filled) {
-            const ssize_t got = ::read(reading.descriptor, reading.buffer.data(), reading.buffer.size());
+            // A caller asking for many blocks at once (a comparison reading
+            // the sources itself) gets them without the copy through the
+            // buffer; libisofs asks for one block at a time.
+            const size_t left = size_t(std::min<off_t>(off_t(count - done),
+                                                       file.size - reading.delivered - off_t(done)));
+            const bool direct = left >= kDirectRead;
+            if (!direct && reading.buffer.empty())
+                reading.buffer.resize(size_t(std::min<off_t>(off_t(kPiece), file.size)));
+            char *into = direct ? static_cast<char *>(out) + done : reading.buffer.data();
+            const ssize_t got = ::read(reading.descriptor, into, direct ? left : reading.buffer.size());
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
                 return fail(file, QString::fromLocal8Bit(std::strerror(errno)));
             if (got == 0)
                 return fail(file, tr("the file became shorter after it was added"));
+            if (file.sums) // only the bytes the image takes: a file may have grown
+                file.sums->hashPiece(into, size_t(std::min<off_t>(got, file.size - reading.fetched)));
+            reading.fetched += got;
+            if (direct) {
+                done += size_t(got);
+                continue;
+            }
             reading.filled = size_t(got);
             reading.taken = 0;
-            if (file.sums) // only the bytes the image takes: a file may have grown
-                file.sums->hashPiece(reading.buffer.data(),
-                                     size_t(std::min<off_t>(got, file.size - reading.fetched)));
-            reading.fetched += got;
         }
         const size_t step = std::min(count - done, reading.filled - reading.taken);
         std::memcpy(static_cast<char *>(out) + done, reading.buffer.data() + reading.taken, step);

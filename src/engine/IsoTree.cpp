@@ -101,7 +101,8 @@ void moveChildren(IsoDir *from, IsoDir *to)
 
 // A new image holding the tree of the ISO 9660 session at `sessionStart`,
 // read through `read`; null with libisofs' result in `result`.
-Iso_Image *IsoTree::importSession(const SectorReader &read, std::uint32_t sessionStart, int &result)
+Iso_Image *IsoTree::importSession(const SectorReader &read, std::uint32_t sessionStart, int &result,
+                                   bool layoutOnly)
 {
     Iso_Image *image = nullptr;
     result = iso_image_new("", &image);
@@ -126,6 +127,12 @@ Iso_Image *IsoTree::importSession(const SectorReader &read, std::uint32_t sessio
     result = iso_read_opts_new(&options, 0);
     if (result >= 0) {
         iso_read_opts_set_start_block(options, sessionStart);
+        if (layoutOnly) { // names and data extents: the Rock Ridge tree alone
+            iso_read_opts_set_no_joliet(options, 1);
+            iso_read_opts_set_no_iso1999(options, 1);
+            iso_read_opts_set_no_aaip(options, 1);
+            iso_read_opts_set_no_md5(options, 1);
+        }
         takeLibraryMessage();
         result = iso_image_import(image, source, options, nullptr);
         iso_read_opts_free(options);
@@ -160,18 +167,42 @@ bool IsoTree::continueSession(const SectorReader &read, std::uint32_t sessionSta
 
 namespace {
 
-// Collects where the data of every file below `folder` lies.
-void collectExtents(IsoDir *folder, const QString &path, std::uint32_t start,
-                    std::vector<IsoTree::Extent> &extents)
+// Collects where the data of every file below `folder` lies. With `ours`,
+// the folder of the tree that wrote the image, each file is matched to the
+// tree's own node of the same path (both list children by name, so one walk
+// along each list does it); false when one has no match.
+bool collectExtents(IsoDir *folder, const QString &path, std::uint32_t start,
+                    std::vector<IsoTree::Extent> &extents, IsoDir *ours = nullptr)
 {
     IsoDirIter *iterator = nullptr;
     if (iso_dir_get_children(folder, &iterator) < 0)
-        return;
+        return false;
+    IsoDirIter *mine = nullptr;
+    IsoNode *candidate = nullptr;
+    if (ours && (iso_dir_get_children(ours, &mine) < 0 || iso_dir_iter_next(mine, &candidate) != 1))
+        candidate = nullptr;
+    bool matched = true;
     IsoNode *child = nullptr;
-    while (iso_dir_iter_next(iterator, &child) == 1) {
-        const QString childPath = path + QLatin1Char('/') + QString::fromUtf8(iso_node_get_name(child));
+    while (matched && iso_dir_iter_next(iterator, &child) == 1) {
+        const char *name = iso_node_get_name(child);
+        IsoNode *match = nullptr;
+        if (ours) {
+            while (candidate && std::strcmp(iso_node_get_name(candidate), name) < 0)
+                if (iso_dir_iter_next(mine, &candidate) != 1)
+                    candidate = nullptr;
+            if (candidate && std::strcmp(iso_node_get_name(candidate), name) == 0
+                && iso_node_get_type(candidate) == iso_node_get_type(child))
+                match = candidate;
+            else
+                matched = false;
+        }
+        // A matched file's path is made from the tree's node when a
+        // finding needs it: a string per file would cost megabytes.
+        const QString childPath = ours ? QString() : path + QLatin1Char('/') + QString::fromUtf8(name);
         if (iso_node_get_type(child) == LIBISO_DIR) {
-            collectExtents(reinterpret_cast<IsoDir *>(child), childPath, start, extents);
+            if (!collectExtents(reinterpret_cast<IsoDir *>(child), childPath, start, extents,
+                                reinterpret_cast<IsoDir *>(match)))
+                matched = false;
             continue;
         }
         if (iso_node_get_type(child) != LIBISO_FILE)
@@ -185,32 +216,103 @@ void collectExtents(IsoDir *folder, const QString &path, std::uint32_t start,
             const qint64 blocks = (qint64(sections[i].size) + 2047) / 2048;
             // Files kept from earlier sessions lie before this one.
             if (sections[i].block >= start && blocks > 0)
-                extents.push_back({qint64(sections[i].block) - start, blocks, offset, childPath});
+                extents.push_back({qint64(sections[i].block) - start, blocks, offset,
+                                   match ? QString() : childPath, match});
             offset += blocks;
         }
         std::free(sections);
     }
     iso_dir_iter_free(iterator);
+    if (mine)
+        iso_dir_iter_free(mine);
+    return matched;
+}
+
+void sortByFirstBlock(std::vector<IsoTree::Extent> &extents)
+{
+    std::stable_sort(extents.begin(), extents.end(),
+                     [](const IsoTree::Extent &a, const IsoTree::Extent &b) { return a.first < b.first; });
 }
 
 } // namespace
 
 void IsoTree::learnLayout(const Reader &read)
 {
+    if (m_layoutPlanned) // the layout of what was written is known already
+        return;
     m_extents.clear();
     int result = 0;
     Iso_Image *written = importSession(
         [&](std::uint32_t sector, char *buffer) {
             return read((qint64(sector) - m_start) * 2048, buffer, 2048) == 2048;
         },
-        m_start, result);
+        m_start, result, true);
     takeLibraryMessage(); // a damaged tree is told as the blocks that differ
     if (!written)
         return;
     collectExtents(iso_image_get_root(written), QString(), m_start, m_extents);
     iso_image_unref(written);
-    std::sort(m_extents.begin(), m_extents.end(),
-              [](const Extent &a, const Extent &b) { return a.first < b.first; });
+    sortByFirstBlock(m_extents);
+}
+
+void IsoTree::keepForComparison(bool keep)
+{
+    m_keepNext = keep;
+    if (!keep)
+        m_kept.finish(false);
+}
+
+bool IsoTree::planDirectComparison(const Reader &read)
+{
+    m_extents.clear();
+    m_layoutPlanned = false;
+    if (!m_kept.isComplete())
+        return false;
+    // The layout is read from what was written, not from the disc: a
+    // damaged folder on the disc is a difference, not a different plan.
+    int result = 0;
+    Iso_Image *written = importSession(
+        [&](std::uint32_t sector, char *buffer) {
+            const qint64 at = (qint64(sector) - m_start) * 2048;
+            return (at >= 0 && m_kept.copy(at, buffer, 2048)) || read(at, buffer, 2048) == 2048;
+        },
+        m_start, result, true);
+    takeLibraryMessage();
+    if (!written)
+        return false;
+    std::vector<Extent> extents;
+    const bool matched = collectExtents(iso_image_get_root(written), QString(), m_start, extents,
+                                        iso_image_get_root(m_image));
+    iso_image_unref(written);
+    if (!matched)
+        return false;
+    sortByFirstBlock(extents);
+    // Files whose data the image holds once (the same source twice) are
+    // read once.
+    extents.erase(std::unique(extents.begin(), extents.end(),
+                              [](const Extent &a, const Extent &b) { return a.first == b.first; }),
+                  extents.end());
+    if (!DirectPass::covers(extents, m_kept, m_size))
+        return false;
+    m_extents = std::move(extents);
+    m_layoutPlanned = true;
+    return true;
+}
+
+bool IsoTree::streamToCompare(const Reader &read, const Sink &sink, QString &error)
+{
+    if (!planDirectComparison(read))
+        return stream(sink, error);
+    newPass();
+    DirectPass pass(m_extents, m_kept, *this);
+    const bool ok = pumpAhead([&](char *buffer, qint64 length, QString &failure) {
+        return pass.next(buffer, length, failure);
+    }, sink, error);
+    if (const QString failure = takeSourceFailure(); !failure.isEmpty()) {
+        error = failure;
+        return false;
+    }
+    return ok;
 }
 
 std::optional<ImageTree::FileExtent> IsoTree::fileAt(qint64 block, QString &structure) const
@@ -223,7 +325,7 @@ std::optional<ImageTree::FileExtent> IsoTree::fileAt(qint64 block, QString &stru
     if (after != m_extents.begin()) {
         const Extent &extent = *std::prev(after);
         if (block < extent.first + extent.blocks)
-            return FileExtent{extent.path, extent.first - extent.offset};
+            return FileExtent{extent.pathOnDisc(), extent.first - extent.offset};
     }
     structure = block < m_extents.front().first
         ? QCoreApplication::translate("DiscEngine", "the volume descriptors and folders")
@@ -532,7 +634,18 @@ bool IsoTree::stream(const Sink &sink, QString &error)
     auto *source = static_cast<burn::burn_source *>(createBurnSource(error));
     if (!source)
         return false;
-    const bool ok = pump(
+    size_t ring = 0, free = 0;
+    iso_ring_buffer_get_status(reinterpret_cast<::burn_source *>(source), &ring, &free);
+    const bool keep = std::exchange(m_keepNext, false); // for the next pass only
+    // libisofs' MD5 records after the files take 16 bytes a file; the
+    // rest of what follows them is a few blocks.
+    if (keep)
+        m_kept.begin(m_size, 16 * (m_fileCount + 1) + (1 << 20));
+    const auto keeping = [&](const char *data, qint64 offset, qint64 length) {
+        m_kept.take(data, offset, length, filesBegun(), qint64(ring));
+        return sink(data, offset, length);
+    };
+    bool ok = pump(
         [&](char *buffer, qint64 length, QString &failure) {
             // libisofs drops the tail of a read longer than what is left;
             // pump() never asks for more than that.
@@ -548,7 +661,7 @@ bool IsoTree::stream(const Sink &sink, QString &error)
                 : detail;
             return false;
         },
-        sink, error);
+        keep ? Sink(keeping) : sink, error);
     if (!ok)
         source->cancel(source);
     burn::burn_source_free(source);
@@ -556,8 +669,10 @@ bool IsoTree::stream(const Sink &sink, QString &error)
     // went on without it.
     if (const QString failure = takeSourceFailure(); !failure.isEmpty()) {
         error = failure;
-        return false;
+        ok = false;
     }
+    if (keep)
+        m_kept.finish(ok);
     return ok;
 }
 

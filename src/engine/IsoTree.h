@@ -2,6 +2,7 @@
 
 #include "engine/DiscEngine.h"
 #include "engine/ImageTree.h"
+#include "engine/IsoComparison.h"
 
 #include <QString>
 #include <cstdint>
@@ -61,24 +62,31 @@ public:
     std::optional<FileExtent> fileAt(qint64 block, QString &structure) const override;
     QString recordsOfTheFiles() const override;
 
-    // Where one piece of a file's data lies, in blocks from the image's start.
-    struct Extent {
-        qint64 first = 0;
-        qint64 blocks = 0;
-        qint64 offset = 0; // blocks of the file before this piece
-        QString path;
-    };
+    using Extent = IsoExtent;
+    // A pass written with this on keeps the image's structures, and the
+    // comparison after it reads the files' sources itself (see
+    // KeptStructures).
+    void keepForComparison(bool keep) override;
     void *createBurnSource(QString &error) override;
     QString takeFailureText() override;
 
     // The text of libisofs' and libburn's most serious queued message, if any.
     static QString takeLibraryMessage();
 
+protected:
+    bool streamToCompare(const Reader &read, const Sink &sink, QString &error) override;
+
 private:
+    // Learns the layout the kept head describes, every file matched to its
+    // stream; false when the kept bytes and the files do not account for
+    // the whole image.
+    bool planDirectComparison(const Reader &read);
     int addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                        const struct stat &facts, void **node);
     void dropPrepared();
-    static Iso_Image *importSession(const SectorReader &read, std::uint32_t sessionStart, int &result);
+    // `layoutOnly` reads what tells where each file lies and nothing more.
+    static Iso_Image *importSession(const SectorReader &read, std::uint32_t sessionStart, int &result,
+                                    bool layoutOnly = false);
     int makeOptions(iso_write_opts **made) const;
     static void configure(Iso_Image *image);
 
@@ -95,6 +103,9 @@ private:
     void *m_prepared = nullptr;
     SourceFolder m_addFolder; // the folder of the last file added
     std::vector<Extent> m_extents; // learned from a written image, by first block
+    bool m_layoutPlanned = false;  // m_extents are those of the running direct comparison
+    bool m_keepNext = false;
+    KeptStructures m_kept;
 };
 
 } // namespace engine

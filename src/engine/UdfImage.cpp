@@ -109,16 +109,25 @@ UdfImageTree::UdfImageTree(std::shared_ptr<const udf::Volume> volume)
 
 bool UdfImageTree::stream(const Sink &sink, QString &error)
 {
+    return produce(sink, false, error);
+}
+
+bool UdfImageTree::streamToCompare(const Reader &, const Sink &sink, QString &error)
+{
+    return produce(sink, true, error);
+}
+
+bool UdfImageTree::produce(const Sink &sink, bool ahead, QString &error)
+{
     udf::ImageProducer producer(m_volume);
-    return pump(
-        [&](char *buffer, qint64 length, QString &failure) {
-            std::string text;
-            if (producer.read(buffer, std::uint64_t(length), text))
-                return true;
-            failure = QString::fromStdString(text);
-            return false;
-        },
-        sink, error);
+    const Pull pull = [&](char *buffer, qint64 length, QString &failure) {
+        std::string text;
+        if (producer.read(buffer, std::uint64_t(length), text))
+            return true;
+        failure = QString::fromStdString(text);
+        return false;
+    };
+    return ahead ? pumpAhead(pull, sink, error) : pump(pull, sink, error);
 }
 
 void *UdfImageTree::createBurnSource(QString &)

@@ -52,7 +52,13 @@ public:
 
     const udf::Volume &volume() const { return *m_volume; }
 
+protected:
+    // A comparison reads the sources a few pieces ahead of the image.
+    bool streamToCompare(const Reader &read, const Sink &sink, QString &error) override;
+
 private:
+    bool produce(const Sink &sink, bool ahead, QString &error);
+
     std::shared_ptr<const udf::Volume> m_volume;
 };
 

@@ -227,6 +227,7 @@ bool VirtualRecorder::writeTree(ImageTree &tree, bool testWrite, const std::atom
         return false;
     if (testWrite)
         return streamInto(nullptr, tree, cancel, error);
+    tree.keepForComparison(readBackNext);
     const QString target = m_spec.imageFolder.isEmpty()
         ? m_spec.imagePath
         : freshImageName(m_spec.imageFolder, tree.label());

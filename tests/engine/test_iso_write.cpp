@@ -17,6 +17,7 @@
 #include <thread>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -64,6 +65,7 @@ private slots:
     void writtenImageReadsBackInOtherTools();
     void buildingTwiceIsRefused();
     void verifyFindsAlteredData();
+    void verifyNamesEveryFileThatDiffers_data();
     void verifyNamesEveryFileThatDiffers();
     void manyFilesWithFewDescriptors();
     void changedSourceFailsTheWrite_data();
@@ -285,17 +287,38 @@ QList<Finding> findingsOf(DiscEngineHandle tree, qint64 *files = nullptr)
     return findings;
 }
 
+void TestIsoWrite::verifyNamesEveryFileThatDiffers_data()
+{
+    QTest::addColumn<bool>("readBackNext");
+    // Told before the write that a verification follows, the tree keeps
+    // the image's structures and compares the files with their sources
+    // itself; otherwise it produces the image again.
+    QTest::newRow("image produced again") << false;
+    QTest::newRow("files compared with their sources") << true;
+}
+
 // Verification goes on past the first difference: every altered source is
 // named with its first differing byte, in two folders and across the
-// pieces the image is compared in; a short image names what could not be
-// read back.
+// pieces the image is compared in; a damaged folder is named as such; a
+// short image names what could not be read back; a source that changed
+// size fails the verification with its name.
 void TestIsoWrite::verifyNamesEveryFileThatDiffers()
 {
-    const QString source = dir.filePath(QStringLiteral("every"));
-    const QStringList names{"one/a.bin", "one/b.bin", "two/big.bin", "two/c.bin", "two/d.bin"};
-    for (const QString &name : names)
-        QVERIFY(writeFile(source + "/" + name,
-                          QByteArray(name.contains("big") ? 3 << 20 : 70000, name.at(4).toLatin1())));
+    QFETCH(bool, readBackNext);
+    const QString source = dir.filePath(readBackNext ? QStringLiteral("every-kept") : QStringLiteral("every"));
+    const QStringList names{"one/a.bin", "one/b.bin", "one/empty", "two/big.bin", "two/c.bin",
+                            "two/d.bin", "two/same.bin"};
+    for (const QString &name : names) {
+        if (name.contains("same")) // one/a.bin's data, which the image holds once
+            QVERIFY(::link(QFile::encodeName(source + "/one/a.bin").constData(),
+                           QFile::encodeName(source + "/" + name).constData())
+                    == 0);
+        else
+            QVERIFY(writeFile(source + "/" + name,
+                              name.contains("empty") ? QByteArray()
+                                                     : QByteArray(name.contains("big") ? 3 << 20 : 70000,
+                                                                  name.at(4).toLatin1())));
+    }
     Engine e;
     DiscEngineHandle tree = nullptr;
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, e.message, sizeof e.message, &e.status,
@@ -318,6 +341,7 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
                                                          0, 0, 1, "EVERY", "", ""),
              0);
     DiscEngineHandle device = openRecorder("CdRom1000");
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_SetVerifyAfterWrite(device, readBackNext ? 1 : 0), 0);
     QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, e.message, sizeof e.message,
                                                               &e.status, e.sense, tree, 0, 0, 0, 1, 5),
              0);
@@ -349,11 +373,45 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
     QCOMPARE(found[1].byteOffset, 2500000);
     for (const Finding &f : found)
         QCOMPARE(f.kind, int(DISCENGINE_VERIFY_DIFFERS));
-
-    // The disc ends early: what lies past its end cannot be read back.
     QVERIFY(writeFile(source + "/one/b.bin", QByteArray(70000, 'b')));
     QVERIFY(writeFile(source + "/two/big.bin", QByteArray(3 << 20, 'b')));
+
+    // A folder's record damaged on the disc (the ISO 9660 name of a file).
     QFile image(imagePath("dvd.img"));
+    QVERIFY(image.open(QIODevice::ReadWrite));
+    const qint64 record = image.readAll().indexOf("BIG.BIN;1");
+    QVERIFY(record > 0);
+    QVERIFY(image.seek(record) && image.write("X", 1) == 1);
+    image.flush();
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                    e.sense, tree, 0, &verified, 100)
+            != 0);
+    found = findingsOf(tree);
+    QCOMPARE(found.size(), 1);
+    QCOMPARE(found[0].what, QStringLiteral("the volume descriptors and folders"));
+    QCOMPARE(found[0].sector, record / 2048);
+    QVERIFY(image.seek(record) && image.write("B", 1) == 1);
+    if (readBackNext) {
+        // The layout comes from what was written, so files are named even
+        // when the disc's volume descriptor is unreadable as one.
+        QVERIFY(image.seek(16 * 2048 + 1) && image.write("X", 1) == 1);
+        image.flush();
+        QVERIFY(alter(QStringLiteral("one/b.bin"), 5000));
+        QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                        e.sense, tree, 0, &verified, 100)
+                != 0);
+        found = findingsOf(tree);
+        QCOMPARE(found.size(), 2);
+        QCOMPARE(found[0].what, QStringLiteral("the volume descriptors and folders"));
+        QCOMPARE(found[0].sector, 16);
+        QCOMPARE(found[1].what, QStringLiteral("/one/b.bin"));
+        QCOMPARE(found[1].byteOffset, 5000);
+        QVERIFY(image.seek(16 * 2048 + 1) && image.write("C", 1) == 1);
+        QVERIFY(writeFile(source + "/one/b.bin", QByteArray(70000, 'b')));
+    }
+    image.close();
+
+    // The disc ends early: what lies past its end cannot be read back.
     const qint64 full = image.size();
     QVERIFY(image.resize(full - 40 * 2048));
     QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
@@ -366,6 +424,14 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
         QCOMPARE(f.kind, int(DISCENGINE_VERIFY_UNREADABLE));
         QVERIFY2(f.sector >= full / 2048 - 40, qPrintable(f.what));
     }
+
+    // A source cut short since the write.
+    QVERIFY(QFile::resize(source + "/two/c.bin", 1000));
+    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                    e.sense, tree, 0, &verified, 100)
+            != 0);
+    QVERIFY2(e.text().contains(source + "/two/c.bin: the file changed size after it was added"),
+             e.message);
     DiscEngine_Destroy(&tree);
     DiscEngine_Destroy(&device);
 }
