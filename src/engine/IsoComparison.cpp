@@ -12,10 +12,11 @@
 namespace engine {
 namespace {
 
-// A head longer than this (folders of a few hundred thousand files) is not
-// kept: the comparison then produces the image again, as it does for a
-// pass nobody kept.
-constexpr qint64 kHeadLimit = 64 << 20;
+// A head longer than this (the folders of more than about 130,000 files) is
+// not kept: the comparison then produces the image again, as it does for a
+// pass nobody kept. Planning reads the head into a second libisofs tree,
+// which costs about as much memory again.
+constexpr qint64 kHeadLimit = 32 << 20;
 
 QString notProducedText()
 {

@@ -168,10 +168,10 @@ void TestImageComparison::keptStructuresHoldWhatTheyClaim()
     QCOMPARE(small.headEnd(), 1 << 20);
 
     // Structures longer than anything kept: nothing, not the limit's worth.
-    engine::KeptStructures endless = keep(80 << 20, 4096, -1, 0);
+    engine::KeptStructures endless = keep(40 << 20, 4096, -1, 0);
     QVERIFY(!endless.isComplete());
     QCOMPARE(endless.headEnd(), 0);
-    QVERIFY(!endless.copy((80 << 20) - 4096, out.data(), 4096));
+    QVERIFY(!endless.copy((40 << 20) - 4096, out.data(), 4096));
 
     // A pass that did not reach its end keeps nothing.
     engine::KeptStructures broken;
