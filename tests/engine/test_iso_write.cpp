@@ -346,10 +346,11 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
                                                               &e.status, e.sense, tree, 0, 0, 0, 1, 5),
              0);
     int verified = 0;
-    QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
-                                                     e.sense, tree, 0, &verified, 100)
-                 == 0,
-             e.message);
+    const auto verify = [&] {
+        return DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
+                                                       e.sense, tree, 0, &verified, 100);
+    };
+    QVERIFY2(verify() == 0, e.message);
     qint64 files = 0;
     QVERIFY(findingsOf(tree, &files).isEmpty());
     QCOMPARE(files, names.size());
@@ -360,9 +361,7 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
     };
     QVERIFY(alter(QStringLiteral("one/b.bin"), 5000));
     QVERIFY(alter(QStringLiteral("two/big.bin"), 2500000));
-    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
-                                                    e.sense, tree, 0, &verified, 100)
-            != 0);
+    QVERIFY(verify() != 0);
     QVERIFY2(e.text().startsWith(QStringLiteral("Verification failed: block ")), e.message);
     QList<Finding> found = findingsOf(tree);
     std::sort(found.begin(), found.end(), [](const Finding &a, const Finding &b) { return a.what < b.what; });
@@ -383,9 +382,7 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
     QVERIFY(record > 0);
     QVERIFY(image.seek(record) && image.write("X", 1) == 1);
     image.flush();
-    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
-                                                    e.sense, tree, 0, &verified, 100)
-            != 0);
+    QVERIFY(verify() != 0);
     found = findingsOf(tree);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found[0].what, QStringLiteral("the volume descriptors and folders"));
@@ -397,9 +394,7 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
         QVERIFY(image.seek(16 * 2048 + 1) && image.write("X", 1) == 1);
         image.flush();
         QVERIFY(alter(QStringLiteral("one/b.bin"), 5000));
-        QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
-                                                        e.sense, tree, 0, &verified, 100)
-                != 0);
+        QVERIFY(verify() != 0);
         found = findingsOf(tree);
         QCOMPARE(found.size(), 2);
         QCOMPARE(found[0].what, QStringLiteral("the volume descriptors and folders"));
@@ -414,9 +409,7 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
     // The disc ends early: what lies past its end cannot be read back.
     const qint64 full = image.size();
     QVERIFY(image.resize(full - 40 * 2048));
-    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
-                                                    e.sense, tree, 0, &verified, 100)
-            != 0);
+    QVERIFY(verify() != 0);
     QVERIFY2(e.text().startsWith(QStringLiteral("Read error at sector ")), e.message);
     found = findingsOf(tree);
     QVERIFY(!found.isEmpty());
@@ -427,9 +420,7 @@ void TestIsoWrite::verifyNamesEveryFileThatDiffers()
 
     // A source cut short since the write.
     QVERIFY(QFile::resize(source + "/two/c.bin", 1000));
-    QVERIFY(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, e.message, sizeof e.message, &e.status,
-                                                    e.sense, tree, 0, &verified, 100)
-            != 0);
+    QVERIFY(verify() != 0);
     QVERIFY2(e.text().contains(source + "/two/c.bin: the file changed size after it was added"),
              e.message);
     DiscEngine_Destroy(&tree);
