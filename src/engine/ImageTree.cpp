@@ -79,13 +79,18 @@ bool ImageTree::pump(const Pull &pull, const Sink &sink, QString &error) const
         if (!pull(piece.get(), wanted, error) || !sink(piece.get(), done, wanted))
             return false;
         done += wanted;
-        const int percent = int(done * 100 / total);
-        if (percent != lastPercent) {
-            lastPercent = percent;
-            reportProgress(done);
-        }
+        reportPercent(done, lastPercent);
     }
     return true;
+}
+
+void ImageTree::reportPercent(qint64 done, int &lastPercent) const
+{
+    const int percent = int(done * 100 / size());
+    if (percent != lastPercent) {
+        lastPercent = percent;
+        reportProgress(done);
+    }
 }
 
 bool ImageTree::pumpAhead(const Pull &pull, const Sink &sink, QString &error) const
@@ -145,11 +150,8 @@ bool ImageTree::pumpAhead(const Pull &pull, const Sink &sink, QString &error) co
             stop = !ok;
         }
         changed.notify_all();
-        const int percent = int((done + piece.length) * 100 / total);
-        if (ok && percent != lastPercent) {
-            lastPercent = percent;
-            reportProgress(done + piece.length);
-        }
+        if (ok)
+            reportPercent(done + piece.length, lastPercent);
     }
     puller.join();
     return ok;

@@ -161,6 +161,8 @@ protected:
     // `sink`: a comparison that reads the sources itself reads them while
     // the image is read back and compared.
     bool pumpAhead(const Pull &pull, const Sink &sink, QString &error) const;
+    // Reports `done` when it is a new whole percent of the image.
+    void reportPercent(qint64 done, int &lastPercent) const;
 
 private:
     DiscEngineCallback m_callback;

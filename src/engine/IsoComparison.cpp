@@ -153,12 +153,13 @@ bool DirectPass::next(char *out, qint64 length, QString &error)
         char *into = out + (length - (end - m_position));
         if (m_cursor < m_extents.size() && m_extents[m_cursor].first <= block) {
             const IsoExtent &extent = m_extents[m_cursor];
+            iso_stream *stream = extent.stream();
             const qint64 stop = std::min(end, (extent.first + extent.blocks) * 2048);
             const qint64 fileAt = (extent.offset + block - extent.first) * 2048 + m_position % 2048;
             // The rest of the file's last block is zeros.
-            const qint64 data = std::clamp<qint64>(qint64(iso_stream_get_size(extent.stream())) - fileAt, 0,
+            const qint64 data = std::clamp<qint64>(qint64(iso_stream_get_size(stream)) - fileAt, 0,
                                                    stop - m_position);
-            if (data > 0 && !readFile(extent, fileAt, into, data, error))
+            if (data > 0 && !readFile(stream, fileAt, into, data, error))
                 return false;
             std::memset(into + data, 0, size_t(stop - m_position - data));
             m_position = stop;
@@ -174,7 +175,7 @@ bool DirectPass::next(char *out, qint64 length, QString &error)
     return true;
 }
 
-bool DirectPass::readFile(const IsoExtent &extent, qint64 at, char *out, qint64 length, QString &error)
+bool DirectPass::readFile(iso_stream *stream, qint64 at, char *out, qint64 length, QString &error)
 {
     const auto failed = [&] {
         error = m_owner.takeSourceFailure();
@@ -182,11 +183,11 @@ bool DirectPass::readFile(const IsoExtent &extent, qint64 at, char *out, qint64 
             error = notProducedText();
         return false;
     };
-    if (m_open != extent.stream()) {
+    if (m_open != stream) {
         closeFile();
-        if (at != 0 || iso_stream_open(extent.stream()) < 0)
+        if (at != 0 || iso_stream_open(stream) < 0)
             return failed();
-        m_open = extent.stream();
+        m_open = stream;
         m_openAt = 0;
     }
     if (at != m_openAt)

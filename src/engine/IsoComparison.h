@@ -90,7 +90,9 @@ public:
     static bool covers(const std::vector<IsoExtent> &extents, const KeptStructures &kept, qint64 size);
 
 private:
-    bool readFile(const IsoExtent &extent, qint64 at, char *out, qint64 length, QString &error);
+    // Reads `stream` at `at`: each file front to back, opened at its first
+    // byte and closed after its last.
+    bool readFile(iso_stream *stream, qint64 at, char *out, qint64 length, QString &error);
     void closeFile();
 
     const std::vector<IsoExtent> &m_extents;

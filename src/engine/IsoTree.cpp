@@ -216,8 +216,7 @@ bool collectExtents(IsoDir *folder, const QString &path, std::uint32_t start,
             const qint64 blocks = (qint64(sections[i].size) + 2047) / 2048;
             // Files kept from earlier sessions lie before this one.
             if (sections[i].block >= start && blocks > 0)
-                extents.push_back({qint64(sections[i].block) - start, blocks, offset,
-                                   match ? QString() : childPath, match});
+                extents.push_back({qint64(sections[i].block) - start, blocks, offset, childPath, match});
             offset += blocks;
         }
         std::free(sections);
@@ -634,13 +633,14 @@ bool IsoTree::stream(const Sink &sink, QString &error)
     auto *source = static_cast<burn::burn_source *>(createBurnSource(error));
     if (!source)
         return false;
-    size_t ring = 0, free = 0;
-    iso_ring_buffer_get_status(reinterpret_cast<::burn_source *>(source), &ring, &free);
     const bool keep = std::exchange(m_keepNext, false); // for the next pass only
+    size_t ring = 0, free = 0;
     // libisofs' MD5 records after the files take 16 bytes a file; the
     // rest of what follows them is a few blocks.
-    if (keep)
+    if (keep) {
+        iso_ring_buffer_get_status(reinterpret_cast<::burn_source *>(source), &ring, &free);
         m_kept.begin(m_size, 16 * (m_fileCount + 1) + (1 << 20));
+    }
     const auto keeping = [&](const char *data, qint64 offset, qint64 length) {
         m_kept.take(data, offset, length, filesBegun(), qint64(ring));
         return sink(data, offset, length);
