@@ -18,9 +18,9 @@ struct FileTreeEntry {
 
 // What a lookup found. Not found: index -1, id 0, item null.
 //
-// `index` identifies the record within its list (its creation sequence in
-// that list); it is not an offset into an array, so it stays valid while
-// other records come and go.
+// `index` is the record's place in its list's creation order when it was
+// found (gaps of removed records counted); only whether it is -1 is
+// meaningful once the list has changed.
 struct FileTreeEntryMatch {
     qint64 id = 0;
     qint64 index = -1;

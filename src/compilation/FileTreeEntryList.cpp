@@ -2,34 +2,143 @@
 
 #include "compilation/ItemColumns.h"
 
-#include <QHash>
+#include <QHashFunctions>
 
-#include <algorithm>
 #include <utility>
 
-FileTreeEntryList::FileTreeEntryList(FileTreeEntryList &&other) noexcept
-    : m_records(std::move(other.m_records)),
-      m_nextSequence(other.m_nextSequence),
-      m_folders(std::exchange(other.m_folders, 0)),
-      m_bytes(std::exchange(other.m_bytes, 0)),
-      m_byName(std::move(other.m_byName)),
-      m_byItem(std::move(other.m_byItem))
+namespace {
+
+// Closing the records up is a walk over all of them: worth it only once
+// gaps outnumber records, and not for a handful.
+constexpr quint32 kGapsWorthClosing = 64;
+
+} // namespace
+
+// --- The tables of record numbers ------------------------------------------
+
+template <class Hash>
+void FileTreeEntryList::SlotTable::insert(quint32 slot, quint32 hash, const Hash &hashOf)
 {
-    other.m_records.clear();
+    // At most half full, so that a probe ends soon.
+    if ((std::size_t(m_used) + 1) * 2 > m_cells.size())
+        grow(hashOf);
+    const std::size_t mask = m_cells.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_cells[at] != 0)
+        at = (at + 1) & mask;
+    m_cells[at] = slot + 1;
+    ++m_used;
+}
+
+template <class Hash>
+void FileTreeEntryList::SlotTable::grow(const Hash &hashOf)
+{
+    std::vector<quint32> old = std::exchange(m_cells, {});
+    m_cells.assign(old.empty() ? 16 : old.size() * 2, 0);
+    m_used = 0;
+    for (const quint32 cell : old)
+        if (cell != 0)
+            insert(cell - 1, hashOf(cell - 1), hashOf);
+}
+
+template <class Hash>
+void FileTreeEntryList::SlotTable::erase(quint32 slot, quint32 hash, const Hash &hashOf)
+{
+    if (m_cells.empty())
+        return;
+    const std::size_t mask = m_cells.size() - 1;
+    std::size_t hole = hash & mask;
+    while (m_cells[hole] != slot + 1) {
+        if (m_cells[hole] == 0)
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Later cells of the same run move back into the hole when their own
+    // start lies at or before it, so that every probe still finds them.
+    for (std::size_t next = (hole + 1) & mask; m_cells[next] != 0; next = (next + 1) & mask) {
+        const std::size_t home = hashOf(m_cells[next] - 1) & mask;
+        const bool staysPut = hole <= next ? (hole < home && home <= next)
+                                           : (hole < home || home <= next);
+        if (staysPut)
+            continue;
+        m_cells[hole] = m_cells[next];
+        hole = next;
+    }
+    m_cells[hole] = 0;
+    --m_used;
+}
+
+template <class Match>
+qint64 FileTreeEntryList::SlotTable::find(quint32 hash, const Match &matches) const
+{
+    if (m_cells.empty())
+        return -1;
+    const std::size_t mask = m_cells.size() - 1;
+    for (std::size_t at = hash & mask; m_cells[at] != 0; at = (at + 1) & mask)
+        if (matches(m_cells[at] - 1))
+            return m_cells[at] - 1;
+    return -1;
+}
+
+// --- The list ----------------------------------------------------------------
+
+FileTreeEntryList::FileTreeEntryList(FileTreeEntryList &&other) noexcept
+{
+    *this = std::move(other);
 }
 
 FileTreeEntryList &FileTreeEntryList::operator=(FileTreeEntryList &&other) noexcept
 {
     if (this != &other) {
-        m_records = std::move(other.m_records);
-        other.m_records.clear();
-        m_nextSequence = other.m_nextSequence;
+        m_blocks = std::exchange(other.m_blocks, {});
+        m_slots = std::exchange(other.m_slots, 0);
+        m_live = std::exchange(other.m_live, 0);
         m_folders = std::exchange(other.m_folders, 0);
         m_bytes = std::exchange(other.m_bytes, 0);
-        m_byName = std::move(other.m_byName);
-        m_byItem = std::move(other.m_byItem);
+        m_byName = std::exchange(other.m_byName, {});
+        m_byItem = std::exchange(other.m_byItem, {});
     }
     return *this;
+}
+
+quint32 FileTreeEntryList::nameHashOf(qint64 parentId, const QString &upperName)
+{
+    return quint32(qHashMulti(0, parentId, upperName));
+}
+
+quint32 FileTreeEntryList::itemHashOf(const QTreeWidgetItem *item)
+{
+    return quint32(qHash(reinterpret_cast<quintptr>(item), 0));
+}
+
+quint32 FileTreeEntryList::liveFrom(quint32 slot) const
+{
+    while (slot < m_slots && !record(slot).alive)
+        ++slot;
+    return slot;
+}
+
+quint32 FileTreeEntryList::liveBefore(quint32 slot) const
+{
+    do
+        --slot;
+    while (slot > 0 && !record(slot).alive);
+    return slot;
+}
+
+qint64 FileTreeEntryList::findItem(const QTreeWidgetItem *item) const
+{
+    return m_byItem.find(itemHashOf(item),
+                         [&](quint32 slot) { return record(slot).entry.item == item; });
+}
+
+qint64 FileTreeEntryList::findNameHead(qint64 parentId, const QString &upperName,
+                                       quint32 hash) const
+{
+    return m_byName.find(hash, [&](quint32 slot) {
+        const Record &r = record(slot);
+        return r.nameHash == hash && r.entry.parentId == parentId && r.upperName == upperName;
+    });
 }
 
 void FileTreeEntryList::count(const FileTreeEntry &entry, int sign)
@@ -39,47 +148,104 @@ void FileTreeEntryList::count(const FileTreeEntry &entry, int sign)
     m_bytes += sign * entry.size;
 }
 
-FileTreeEntryList::NameKey FileTreeEntryList::keyOf(const FileTreeEntry &entry)
+quint32 FileTreeEntryList::place(FileTreeEntry &&entry, QString &&upperName)
 {
-    return {entry.parentId, entry.name.toUpper()};
+    if (m_slots == m_blocks.size() * kBlock)
+        m_blocks.push_back(std::make_unique<Record[]>(kBlock));
+    const quint32 slot = m_slots++;
+    Record &r = record(slot);
+    r.nameHash = nameHashOf(entry.parentId, upperName);
+    r.entry = std::move(entry);
+    r.upperName = std::move(upperName);
+    r.nextSameName = 0;
+    r.alive = true;
+    ++m_live;
+    count(r.entry, 1);
+    index(slot);
+    return slot;
 }
 
-void FileTreeEntryList::index(Iterator it, const QString &upperName)
+void FileTreeEntryList::index(quint32 slot)
 {
-    // Kept in list order so that the first match is the earliest record;
-    // appends go to the back, a renamed record may land in the middle.
-    SameName &sameName = m_byName[NameKey{it->entry.parentId, upperName}];
-    const auto position = std::upper_bound(
-        sameName.begin(), sameName.end(), it->sequence,
-        [](qint64 sequence, Iterator other) { return sequence < other->sequence; });
-    sameName.insert(position, it);
-    if (it->entry.item)
-        m_byItem[it->entry.item] = it;
-}
-
-void FileTreeEntryList::unindex(Iterator it)
-{
-    const auto bucket = m_byName.find(keyOf(it->entry));
-    if (bucket != m_byName.end()) {
-        SameName &sameName = bucket.value();
-        const auto position = std::find(sameName.begin(), sameName.end(), it);
-        if (position != sameName.end())
-            sameName.erase(position);
-        if (sameName.empty())
-            m_byName.erase(bucket);
+    Record &r = record(slot);
+    const auto nameHash = [this](quint32 s) { return record(s).nameHash; };
+    const qint64 head = findNameHead(r.entry.parentId, r.upperName, r.nameHash);
+    if (head < 0) {
+        m_byName.insert(slot, r.nameHash, nameHash);
+    } else if (slot < quint32(head)) {
+        // Kept in list order so that the first match is the earliest record;
+        // appends go to the back, a renamed record may land in the middle.
+        m_byName.erase(quint32(head), r.nameHash, nameHash);
+        m_byName.insert(slot, r.nameHash, nameHash);
+        r.nextSameName = quint32(head) + 1;
+    } else {
+        Record *before = &record(quint32(head));
+        while (before->nextSameName != 0 && before->nextSameName - 1 < slot)
+            before = &record(before->nextSameName - 1);
+        r.nextSameName = before->nextSameName;
+        before->nextSameName = slot + 1;
     }
-    if (it->entry.item) {
-        const auto byItem = m_byItem.find(it->entry.item);
-        if (byItem != m_byItem.end() && byItem.value() == it)
-            m_byItem.erase(byItem);
+    if (r.entry.item) {
+        const auto itemHash = [this](quint32 s) { return itemHashOf(record(s).entry.item); };
+        // One record per item: a second record of the same item takes its place.
+        if (const qint64 earlier = findItem(r.entry.item); earlier >= 0)
+            m_byItem.erase(quint32(earlier), itemHashOf(r.entry.item), itemHash);
+        m_byItem.insert(slot, itemHashOf(r.entry.item), itemHash);
     }
 }
 
-void FileTreeEntryList::erase(Iterator it)
+void FileTreeEntryList::unindex(quint32 slot)
 {
-    unindex(it);
-    count(it->entry, -1);
-    m_records.erase(it);
+    Record &r = record(slot);
+    const auto nameHash = [this](quint32 s) { return record(s).nameHash; };
+    const qint64 head = findNameHead(r.entry.parentId, r.upperName, r.nameHash);
+    if (head == qint64(slot)) {
+        m_byName.erase(slot, r.nameHash, nameHash);
+        if (r.nextSameName != 0)
+            m_byName.insert(r.nextSameName - 1, r.nameHash, nameHash);
+    } else if (head >= 0) {
+        Record *before = &record(quint32(head));
+        while (before->nextSameName != 0 && before->nextSameName != slot + 1)
+            before = &record(before->nextSameName - 1);
+        if (before->nextSameName == slot + 1)
+            before->nextSameName = r.nextSameName;
+    }
+    r.nextSameName = 0;
+    if (r.entry.item && findItem(r.entry.item) == qint64(slot))
+        m_byItem.erase(slot, itemHashOf(r.entry.item),
+                       [this](quint32 s) { return itemHashOf(record(s).entry.item); });
+}
+
+void FileTreeEntryList::erase(quint32 slot)
+{
+    unindex(slot);
+    count(record(slot).entry, -1);
+    record(slot) = Record{}; // lets the strings go
+    --m_live;
+    const quint32 gaps = m_slots - m_live;
+    if (m_live == 0)
+        clear();
+    else if (gaps >= kGapsWorthClosing && gaps > m_live)
+        closeUp();
+}
+
+void FileTreeEntryList::closeUp()
+{
+    quint32 to = 0;
+    for (quint32 from = 0; from < m_slots; ++from) {
+        if (!record(from).alive)
+            continue;
+        if (from != to)
+            record(to) = std::exchange(record(from), Record{});
+        record(to).nextSameName = 0;
+        ++to;
+    }
+    m_slots = to;
+    m_blocks.resize((m_slots + kBlock - 1) / kBlock);
+    m_byName.clear();
+    m_byItem.clear();
+    for (quint32 slot = 0; slot < m_slots; ++slot)
+        index(slot);
 }
 
 void FileTreeEntryList::append(const FileTreeEntry &entry)
@@ -89,35 +255,24 @@ void FileTreeEntryList::append(const FileTreeEntry &entry)
 
 void FileTreeEntryList::append(const FileTreeEntry &entry, const QString &upperName)
 {
-    m_records.push_back({entry, m_nextSequence++});
-    count(entry, 1);
-    index(std::prev(m_records.end()), upperName);
+    place(FileTreeEntry(entry), QString(upperName));
 }
 
 void FileTreeEntryList::appendAll(FileTreeEntryList &&other)
 {
-    // The moved records keep their list nodes (splice), so the other list's
-    // indexes stay valid and are merged instead of rebuilt: an add of many
-    // files pays for its upper-cased names once. Every moved record follows
-    // every record here, so appending keeps each name bucket in list order.
-    for (Record &record : other.m_records)
-        record.sequence = m_nextSequence++;
-    m_records.splice(m_records.end(), other.m_records);
-    m_folders += other.m_folders;
-    m_bytes += other.m_bytes;
-    if (m_byName.isEmpty()) {
-        m_byName = std::move(other.m_byName);
-    } else {
-        for (auto bucket = other.m_byName.cbegin(); bucket != other.m_byName.cend(); ++bucket) {
-            SameName &mine = m_byName[bucket.key()];
-            for (Iterator record : bucket.value())
-                mine.append(record);
-        }
+    if (this == &other)
+        return;
+    if (m_live == 0) {
+        // The usual case, the first add: the records and tables move whole.
+        *this = std::move(other);
+        return;
     }
-    if (m_byItem.isEmpty())
-        m_byItem = std::move(other.m_byItem);
-    else
-        m_byItem.insert(other.m_byItem);
+    // Every moved record follows every record here, so each name's chain
+    // stays in list order; the upper-cased names are not made again.
+    for (quint32 slot = other.liveFrom(0); slot < other.m_slots; slot = other.liveFrom(slot + 1)) {
+        Record &moved = other.record(slot);
+        place(std::move(moved.entry), std::move(moved.upperName));
+    }
     other.clear();
 }
 
@@ -125,7 +280,9 @@ void FileTreeEntryList::clear()
 {
     m_byName.clear();
     m_byItem.clear();
-    m_records.clear();
+    m_blocks.clear();
+    m_slots = 0;
+    m_live = 0;
     m_folders = 0;
     m_bytes = 0;
 }
@@ -139,43 +296,45 @@ FileTreeEntryMatch FileTreeEntryList::findEntry(const QString &name, qint32 type
 FileTreeEntryMatch FileTreeEntryList::findUpperName(const QString &upperName, qint32 type,
                                                     qint64 parentId, bool remove)
 {
-    const auto bucket = m_byName.find({parentId, upperName});
-    if (bucket == m_byName.end())
-        return {};
-    for (Iterator it : bucket.value()) {
-        if (type != -1 && it->entry.type != type)
-            continue;
-        const FileTreeEntryMatch match{it->entry.id, it->sequence, it->entry.item};
-        if (remove)
-            erase(it);
-        return match;
+    qint64 slot = findNameHead(parentId, upperName, nameHashOf(parentId, upperName));
+    while (slot >= 0) {
+        const Record &r = record(quint32(slot));
+        if (type == -1 || r.entry.type == type) {
+            const FileTreeEntryMatch match{r.entry.id, slot, r.entry.item};
+            if (remove)
+                erase(quint32(slot));
+            return match;
+        }
+        slot = qint64(r.nextSameName) - 1;
     }
     return {};
 }
 
 const FileTreeEntry *FileTreeEntryList::entryForItem(const QTreeWidgetItem *item) const
 {
-    const auto found = m_byItem.find(item);
-    return found == m_byItem.end() ? nullptr : &found.value()->entry;
+    const qint64 slot = findItem(item);
+    return slot < 0 ? nullptr : &record(quint32(slot)).entry;
 }
 
 bool FileTreeEntryList::removeByItem(const QTreeWidgetItem *item)
 {
-    const auto found = m_byItem.find(item);
-    if (found == m_byItem.end())
+    const qint64 slot = findItem(item);
+    if (slot < 0)
         return false;
-    erase(found.value());
+    erase(quint32(slot));
     return true;
 }
 
 bool FileTreeEntryList::renameByItem(const QTreeWidgetItem *item, const QString &newName)
 {
-    const auto found = m_byItem.find(item);
-    if (found == m_byItem.end())
+    const qint64 slot = findItem(item);
+    if (slot < 0)
         return false;
-    const Iterator it = found.value();
-    unindex(it);
-    it->entry.name = newName;
-    index(it, newName.toUpper());
+    Record &r = record(quint32(slot));
+    unindex(quint32(slot));
+    r.entry.name = newName;
+    r.upperName = newName.toUpper();
+    r.nameHash = nameHashOf(r.entry.parentId, r.upperName);
+    index(quint32(slot));
     return true;
 }

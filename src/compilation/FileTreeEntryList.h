@@ -2,26 +2,53 @@
 
 #include "compilation/FileTreeEntry.h"
 
-#include <QHash>
-#include <QVarLengthArray>
-
 #include <iterator>
-#include <list>
+#include <memory>
+#include <vector>
 
 // The flat list of compilation records, kept in creation order, with two
 // indexes beside it so that a name-conflict check and the removal of an
 // item's record cost O(1) on average instead of a walk over the whole list:
 // compilations of a million files are ordinary.
 //
+// The records lie in fixed blocks and the indexes are open-addressed tables
+// of record numbers: a record costs about 140 bytes in all instead of the
+// 220 a linked list with two node-based hashes took, and lookups touch less
+// memory. A removed record leaves a gap until gaps outnumber records; then
+// the records close up, which moves them (see entryForItem()).
+//
 // Not thread-safe: one long operation touches it at a time, and the interface
 // thread only again in that operation's completion slot.
 class FileTreeEntryList {
     struct Record {
         FileTreeEntry entry;
-        qint64 sequence;
+        QString upperName;        // the name index's key (shares the item's copy)
+        quint32 nameHash = 0;     // of parentId and upperName
+        quint32 nextSameName = 0; // the next record of the same key in list order, plus one
+        bool alive = false;
     };
-    using Records = std::list<Record>;
-    using Iterator = Records::iterator;
+    static constexpr int kBlockBits = 10;
+    static constexpr quint32 kBlock = 1u << kBlockBits;
+
+    // Record numbers plus one (0: empty), open addressing with linear
+    // probing; the list gives each number's hash when it needs one again.
+    class SlotTable {
+    public:
+        template <class Hash>
+        void insert(quint32 slot, quint32 hash, const Hash &hashOf);
+        template <class Hash>
+        void erase(quint32 slot, quint32 hash, const Hash &hashOf);
+        // The first number from `hash` on for which `matches` holds; -1 when none.
+        template <class Match>
+        qint64 find(quint32 hash, const Match &matches) const;
+        void clear() { m_cells.clear(); m_used = 0; }
+
+    private:
+        template <class Hash>
+        void grow(const Hash &hashOf);
+        std::vector<quint32> m_cells;
+        quint32 m_used = 0;
+    };
 
 public:
     // Walks the records in list order, read-only.
@@ -34,16 +61,17 @@ public:
         using reference = const FileTreeEntry &;
 
         const_iterator() = default;
-        explicit const_iterator(Records::const_iterator it) : m_it(it) {}
-        reference operator*() const { return m_it->entry; }
-        pointer operator->() const { return &m_it->entry; }
-        const_iterator &operator++() { ++m_it; return *this; }
-        const_iterator operator++(int) { auto copy = *this; ++m_it; return copy; }
-        const_iterator &operator--() { --m_it; return *this; }
+        const_iterator(const FileTreeEntryList *list, quint32 slot) : m_list(list), m_slot(slot) {}
+        reference operator*() const { return m_list->record(m_slot).entry; }
+        pointer operator->() const { return &m_list->record(m_slot).entry; }
+        const_iterator &operator++() { m_slot = m_list->liveFrom(m_slot + 1); return *this; }
+        const_iterator operator++(int) { auto copy = *this; ++*this; return copy; }
+        const_iterator &operator--() { m_slot = m_list->liveBefore(m_slot); return *this; }
         bool operator==(const const_iterator &other) const = default;
 
     private:
-        Records::const_iterator m_it;
+        const FileTreeEntryList *m_list = nullptr;
+        quint32 m_slot = 0;
     };
 
     FileTreeEntryList() = default;
@@ -61,15 +89,15 @@ public:
     void appendAll(FileTreeEntryList &&other);
     void clear();
 
-    qsizetype size() const { return static_cast<qsizetype>(m_records.size()); }
+    qsizetype size() const { return qsizetype(m_live); }
     // Kept as records come and go: walking a million records to count them
     // takes a noticeable part of a second.
     qint64 folderCount() const { return m_folders; }
-    qint64 fileCount() const { return qint64(m_records.size()) - m_folders; }
+    qint64 fileCount() const { return qint64(m_live) - m_folders; }
     qint64 byteCount() const { return m_bytes; }
-    bool isEmpty() const { return m_records.empty(); }
-    const_iterator begin() const { return const_iterator(m_records.cbegin()); }
-    const_iterator end() const { return const_iterator(m_records.cend()); }
+    bool isEmpty() const { return m_live == 0; }
+    const_iterator begin() const { return const_iterator(this, liveFrom(0)); }
+    const_iterator end() const { return const_iterator(this, m_slots); }
 
     // The earliest record whose upper-cased name equals the upper-cased
     // `name`, whose parent is `parentId` and whose type is `type` (-1: any).
@@ -80,7 +108,7 @@ public:
     FileTreeEntryMatch findUpperName(const QString &upperName, qint32 type, qint64 parentId,
                                      bool remove = false);
 
-    // The record describing `item`, or null.
+    // The record describing `item`, or null. Valid until the list next changes.
     const FileTreeEntry *entryForItem(const QTreeWidgetItem *item) const;
     // Takes out the record describing `item`; false when there is none.
     bool removeByItem(const QTreeWidgetItem *item);
@@ -89,29 +117,31 @@ public:
     bool renameByItem(const QTreeWidgetItem *item, const QString &newName);
 
 private:
-    struct NameKey {
-        qint64 parentId;
-        QString upperName;
-        bool operator==(const NameKey &other) const = default;
-        friend size_t qHash(const NameKey &key, size_t seed = 0) noexcept
-        {
-            return qHashMulti(seed, key.parentId, key.upperName);
-        }
-    };
-    // Almost every name is unique under its parent: one record stays inline.
-    using SameName = QVarLengthArray<Iterator, 1>;
-
-    static NameKey keyOf(const FileTreeEntry &entry);
-    void index(Iterator it, const QString &upperName);
-    void unindex(Iterator it);
-    void erase(Iterator it);
+    Record &record(quint32 slot) { return m_blocks[slot >> kBlockBits][slot & (kBlock - 1)]; }
+    const Record &record(quint32 slot) const
+    {
+        return m_blocks[slot >> kBlockBits][slot & (kBlock - 1)];
+    }
+    quint32 liveFrom(quint32 slot) const;   // the first live record at or after `slot`, or m_slots
+    quint32 liveBefore(quint32 slot) const; // the last live record before `slot`
+    static quint32 nameHashOf(qint64 parentId, const QString &upperName);
+    static quint32 itemHashOf(const QTreeWidgetItem *item);
+    qint64 findItem(const QTreeWidgetItem *item) const;
+    qint64 findNameHead(qint64 parentId, const QString &upperName, quint32 hash) const;
+    quint32 place(FileTreeEntry &&entry, QString &&upperName);
+    void index(quint32 slot);
+    void unindex(quint32 slot);
+    void erase(quint32 slot);
+    void closeUp();
     void count(const FileTreeEntry &entry, int sign);
 
-    Records m_records;
-    qint64 m_nextSequence = 0;
+    std::vector<std::unique_ptr<Record[]>> m_blocks;
+    quint32 m_slots = 0; // records placed, gaps included
+    quint32 m_live = 0;
     qint64 m_folders = 0; // folder records
     qint64 m_bytes = 0;   // the records' sizes summed
-    // Records sharing a parent and an upper-cased name, in list order.
-    QHash<NameKey, SameName> m_byName;
-    QHash<const QTreeWidgetItem *, Iterator> m_byItem;
+    // The earliest record of each (parent, upper-cased name); the rest of
+    // the same key follow it through nextSameName.
+    SlotTable m_byName;
+    SlotTable m_byItem;
 };

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -54,6 +55,7 @@ private slots:
     void removeAndRenameByItem();
     void appendAllKeepsOrder();
     void indexAgreesWithLinearWalk();
+    void removingMostRecordsKeepsOrderAndLookups();
 
     void formatSizeText_data();
     void formatSizeText();
@@ -217,6 +219,68 @@ void TestCompilationModel::indexAgreesWithLinearWalk()
     QCOMPARE(countTotals(fileTreeEntries).bytes, qint64(0));
     QCOMPARE(countTotals(fileTreeEntries).folders, qint64(0));
     QCOMPARE(countTotals(moved).files + countTotals(moved).folders, moved.size());
+}
+
+void TestCompilationModel::removingMostRecordsKeepsOrderAndLookups()
+{
+    // Long runs of equal names under few parents, then nine records in ten
+    // taken out in random order (by item and by name): the records close up
+    // on the way, and order, lookups and items must survive every step.
+    QRandomGenerator random(20261213);
+    std::vector<std::unique_ptr<QTreeWidgetItem>> items;
+    std::vector<qint64> expected; // ids in list order
+    const auto appendSome = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            items.push_back(std::make_unique<QTreeWidgetItem>());
+            const qint64 id = qint64(items.size());
+            const QString name = (i % 2 ? QStringLiteral("N%1") : QStringLiteral("n%1")).arg(i % 50);
+            fileTreeEntries.append(entry(id, i % 7, 1 + i % 2, name, items.back().get(), id));
+            expected.push_back(id);
+        }
+    };
+    const auto check = [&] {
+        QList<qint64> forward, backward;
+        for (const FileTreeEntry &e : fileTreeEntries)
+            forward << e.id;
+        for (auto it = fileTreeEntries.end(); it != fileTreeEntries.begin();)
+            backward.prepend((--it)->id);
+        const QList<qint64> wanted(expected.begin(), expected.end());
+        QCOMPARE(forward, wanted);
+        QCOMPARE(backward, wanted);
+        for (const qint64 id : expected)
+            QCOMPARE(fileTreeEntries.entryForItem(items.at(size_t(id - 1)).get())->id, id);
+        for (int n = 0; n < 50; n += 7)
+            for (qint64 parent = 0; parent < 7; ++parent) {
+                const QString name = QStringLiteral("N%1").arg(n);
+                QCOMPARE(fileTreeEntries.findEntry(name, -1, parent).id,
+                         linearFind(fileTreeEntries, name, -1, parent).id);
+            }
+    };
+    appendSome(3000);
+    check();
+    for (int removal = 0; removal < 2700; ++removal) {
+        const qint64 id = expected.at(random.bounded(int(expected.size())));
+        if (removal % 2) {
+            QVERIFY(fileTreeEntries.removeByItem(items.at(size_t(id - 1)).get()));
+            QVERIFY(!fileTreeEntries.removeByItem(items.at(size_t(id - 1)).get()));
+        } else {
+            const FileTreeEntry *e = fileTreeEntries.entryForItem(items.at(size_t(id - 1)).get());
+            const QString name = e->name;
+            const qint64 parent = e->parentId;
+            const qint64 earliest = linearFind(fileTreeEntries, name, -1, parent).id;
+            QCOMPARE(fileTreeEntries.findEntry(name, -1, parent, true).id, earliest);
+            QVERIFY(fileTreeEntries.entryForItem(items.at(size_t(earliest - 1)).get()) == nullptr);
+            expected.erase(std::find(expected.begin(), expected.end(), earliest));
+            continue;
+        }
+        expected.erase(std::find(expected.begin(), expected.end(), id));
+        if (removal % 100 == 0)
+            check();
+    }
+    check();
+    appendSome(500); // after the gaps closed, new records still go last
+    check();
+    QCOMPARE(fileTreeEntries.size(), qsizetype(expected.size()));
 }
 
 void TestCompilationModel::formatSizeText_data()
