@@ -10,29 +10,42 @@ QString sortKeyFor(ItemType type, const QString &upperName)
     return QString::number(int(type)) + QLatin1Char('_') + upperName;
 }
 
-CompilationItem::CompilationItem(const Data &data) : QTreeWidgetItem(Type), m_data(data)
+CompilationItem::CompilationItem(const Data &data, const QString &rootLabel)
+    : QTreeWidgetItem(Type), m_data(data)
 {
     if (m_data.upperName.isEmpty())
         m_data.upperName = m_data.name.toUpper();
+    if (!rootLabel.isEmpty())
+        m_rare = std::make_unique<Rare>(Rare{QString(), rootLabel});
+}
+
+void CompilationItem::dropRootLabel()
+{
+    if (!m_rare)
+        return;
+    m_rare->rootLabel.clear();
+    if (m_rare->mark.isEmpty())
+        m_rare.reset();
 }
 
 void CompilationItem::rename(const QString &name, const QDateTime &when)
 {
     m_data.name = name;
     m_data.upperName = name.toUpper();
-    m_data.rootLabel.clear();
+    dropRootLabel();
     m_data.modifiedMsecs = when.toMSecsSinceEpoch();
     emitDataChanged();
 }
 
 void CompilationItem::setNameMark(const QString &text)
 {
-    if (text.isEmpty() == !m_mark && (!m_mark || *m_mark == text))
+    if (text == nameMark())
         return;
-    if (text.isEmpty())
-        m_mark.reset();
-    else
-        m_mark = std::make_unique<QString>(text);
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    m_rare->mark = text;
+    if (text.isEmpty() && m_rare->rootLabel.isEmpty())
+        m_rare.reset();
     emitDataChanged();
 }
 
@@ -40,7 +53,7 @@ QString CompilationItem::columnText(int column) const
 {
     const bool isFile = m_data.type == ItemTypeFile;
     switch (column) {
-    case ColumnName: return m_data.rootLabel.isEmpty() ? m_data.name : m_data.rootLabel;
+    case ColumnName: return shownRootLabel() ? *shownRootLabel() : m_data.name;
     case ColumnSize: return isFile ? formatSizeText(m_data.size) : QString();
     case ColumnType: return QString::number(int(m_data.type));
     case ColumnId: return QString::number(m_data.id);
@@ -61,12 +74,12 @@ QVariant CompilationItem::data(int column, int role) const
             return columnText(column);
         break;
     case Qt::ToolTipRole:
-        if (column == ColumnName && m_mark)
-            return *m_mark;
+        if (column == ColumnName && !nameMark().isEmpty())
+            return nameMark();
         break;
     case Qt::DecorationRole:
         if (column == ColumnName) {
-            if (m_mark) {
+            if (!nameMark().isEmpty()) {
                 static const QIcon warning(eventlog::iconPathForLevel(eventlog::Warning));
                 return warning;
             }
@@ -94,7 +107,7 @@ void CompilationItem::setData(int column, int role, const QVariant &value)
         if (column == ColumnName) {
             m_data.name = value.toString();
             m_data.upperName = m_data.name.toUpper();
-            m_data.rootLabel.clear();
+            dropRootLabel();
             emitDataChanged();
         }
         return;

@@ -24,10 +24,11 @@ public:
         QString sourceDir;     // directory holding the source; empty for a created folder
         qint64 size = 0;       // bytes; files only
         qint64 modifiedMsecs = 0; // last modified, ms since the epoch (UTC)
-        QString rootLabel;     // shown name of a file-system root ("Local disk (/)")
     };
 
-    explicit CompilationItem(const Data &data);
+    // `rootLabel` is the name a file-system root is shown with ("Local
+    // disk (/)"); empty for every other item.
+    explicit CompilationItem(const Data &data, const QString &rootLabel = QString());
 
     const Data &itemData() const { return m_data; }
     ::ItemType itemType() const { return m_data.type; }
@@ -40,7 +41,7 @@ public:
     // What the disc makes of the name (see NameCheck.h): shown as a warning
     // icon with this text as tooltip; empty clears it.
     void setNameMark(const QString &text);
-    QString nameMark() const { return m_mark ? *m_mark : QString(); }
+    QString nameMark() const { return m_rare ? m_rare->mark : QString(); }
 
     QVariant data(int column, int role) const override;
     void setData(int column, int role, const QVariant &value) override;
@@ -51,8 +52,19 @@ public:
     QString columnText(int column) const;
 
 private:
+    // What few items have, kept apart so that the others take no room for it.
+    struct Rare {
+        QString mark;      // see setNameMark()
+        QString rootLabel; // see the constructor
+    };
+    const QString *shownRootLabel() const
+    {
+        return m_rare && !m_rare->rootLabel.isEmpty() ? &m_rare->rootLabel : nullptr;
+    }
+    void dropRootLabel();
+
     Data m_data;
-    std::unique_ptr<QString> m_mark; // most names have none: no room taken
+    std::unique_ptr<Rare> m_rare;
 };
 
 // The sort key of a name: "1_NAME" for folders, "2_NAME" for files.

@@ -99,8 +99,7 @@ CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QSt
     data.sourceDir = sourceDir;
     data.size = isFolder ? 0 : entry.size;
     data.modifiedMsecs = entry.modifiedMsecs;
-    data.rootLabel = shownName;
-    auto *item = new CompilationItem(data);
+    auto *item = new CompilationItem(data, shownName);
     place(item, parent, upperName);
     return item;
 }

@@ -67,6 +67,7 @@ private slots:
     void builtItemsSortAsTheViewDoes();
     void identifiersContinueAfterRemoval();
     void rootItemSetUp();
+    void rootLabelAndNameMarkLiveApart();
     void countdownProgress_data();
     void countdownProgress();
 };
@@ -486,6 +487,32 @@ void TestCompilationModel::rootItemSetUp()
     QCOMPARE(root->data(ColumnSize, Qt::TextAlignmentRole).toInt(), int(Qt::AlignRight));
     QVERIFY(root->isExpanded());
     QCOMPARE(view.currentItem(), root);
+}
+
+void TestCompilationModel::rootLabelAndNameMarkLiveApart()
+{
+    // A file-system root is shown by its label until it is renamed; its
+    // name mark comes and goes without touching the label, and the other
+    // way round.
+    CompilationItem::Data data;
+    data.type = ItemTypeFolder;
+    data.name = QString();
+    CompilationItem root(data, QStringLiteral("Local disk (/)"));
+    QCOMPARE(root.text(ColumnName), QStringLiteral("Local disk (/)"));
+    root.setNameMark(QStringLiteral("too long"));
+    root.setNameMark(QString());
+    QCOMPARE(root.text(ColumnName), QStringLiteral("Local disk (/)"));
+    QVERIFY(root.nameMark().isEmpty());
+    root.setNameMark(QStringLiteral("too long"));
+    root.rename(QStringLiteral("System"), QDateTime::currentDateTimeUtc());
+    QCOMPARE(root.text(ColumnName), QStringLiteral("System"));
+    QCOMPARE(root.data(ColumnName, Qt::ToolTipRole).toString(), QStringLiteral("too long"));
+    root.setNameMark(QString());
+    QVERIFY(!root.data(ColumnName, Qt::ToolTipRole).isValid());
+
+    data.name = QStringLiteral("plain");
+    const CompilationItem plain(data);
+    QCOMPARE(plain.text(ColumnName), QStringLiteral("plain"));
 }
 
 void TestCompilationModel::countdownProgress_data()
