@@ -42,17 +42,20 @@ struct OpenFile {
     off_t fetched = 0; // bytes read from the file so far
 };
 
+// One per file of the image, for as long as the tree lives: kept small (a
+// million files are ordinary), so the path is a plain C string and the
+// checksum list is the tree's own, not shared.
 struct FileData {
-    QByteArray path;
+    std::unique_ptr<char[]> path; // NUL-terminated, in the file system's encoding
     off_t size = 0;
     dev_t device = 0;
     ino_t inode = 0;
     ImageTree *owner = nullptr;
-    // With a checksum list: the list and this file's entry.
-    std::shared_ptr<ChecksumList> sums;
+    // With a checksum list: the list (the tree holds it) and this file's entry.
+    ChecksumList *sums = nullptr;
+    std::unique_ptr<OpenFile> open;
     int entry = -1;
     bool finished = false; // every byte went out since the last opening
-    std::unique_ptr<OpenFile> open;
 };
 
 constexpr size_t kPiece = 1024 * 1024;
@@ -66,7 +69,7 @@ FileData &dataOf(IsoStream *stream)
 
 int fail(FileData &file, const QString &why)
 {
-    file.owner->noteSourceFailure(QStringLiteral("%1: %2").arg(QFile::decodeName(file.path), why));
+    file.owner->noteSourceFailure(QStringLiteral("%1: %2").arg(QFile::decodeName(file.path.get()), why));
     return ISO_FILE_READ_ERROR;
 }
 
@@ -86,7 +89,7 @@ int openFile(IsoStream *stream)
     file.finished = false;
     OpenFile &reading = *file.open;
     reading.descriptor = file.owner->openSource(
-        std::string_view(file.path.constData(), size_t(file.path.size())),
+        std::string_view(file.path.get()),
         O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
     if (reading.descriptor < 0 || ::fstat(reading.descriptor, &facts) != 0)
@@ -287,7 +290,7 @@ bool attachChecksum(IsoStream *stream, const std::shared_ptr<ChecksumList> &list
     if (!isFileStream(stream))
         return false;
     FileData &file = dataOf(stream);
-    file.sums = list;
+    file.sums = list.get();
     file.entry = entry;
     return true;
 }
@@ -296,7 +299,7 @@ bool fileStreamFacts(IsoStream *stream, QByteArray &path, off_t &size)
 {
     if (!isFileStream(stream))
         return false;
-    path = dataOf(stream).path;
+    path = QByteArray(dataOf(stream).path.get());
     size = dataOf(stream).size;
     return true;
 }
@@ -309,7 +312,8 @@ IsoStream *newChecksumListStream(const std::shared_ptr<ChecksumList> &list, Imag
 IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, ImageTree *owner)
 {
     auto *file = new FileData;
-    file->path = path;
+    file->path = std::make_unique<char[]>(size_t(path.size()) + 1);
+    std::memcpy(file->path.get(), path.constData(), size_t(path.size()) + 1);
     file->size = facts.st_size;
     file->device = facts.st_dev;
     file->inode = facts.st_ino;

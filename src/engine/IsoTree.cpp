@@ -422,8 +422,10 @@ int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArr
 
 namespace {
 
-// Hands every file below `folder` that this burn writes to `list`.
-void listFiles(IsoDir *folder, const std::string &path, const std::shared_ptr<ChecksumList> &list)
+// Lists every file below `folder` that this burn writes in `list`, with
+// its stream and its entry in `listed`.
+void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
+               std::vector<std::pair<IsoStream *, int>> &listed)
 {
     IsoDirIter *iterator = nullptr;
     if (iso_dir_get_children(folder, &iterator) < 0)
@@ -432,7 +434,7 @@ void listFiles(IsoDir *folder, const std::string &path, const std::shared_ptr<Ch
     while (iso_dir_iter_next(iterator, &child) == 1) {
         const std::string childPath = (path.empty() ? "" : path + "/") + iso_node_get_name(child);
         if (iso_node_get_type(child) == LIBISO_DIR) {
-            listFiles(reinterpret_cast<IsoDir *>(child), childPath, list);
+            listFiles(reinterpret_cast<IsoDir *>(child), childPath, list, listed);
             continue;
         }
         if (iso_node_get_type(child) != LIBISO_FILE)
@@ -441,8 +443,7 @@ void listFiles(IsoDir *folder, const std::string &path, const std::shared_ptr<Ch
         QByteArray source;
         off_t size = 0;
         if (fileStreamFacts(stream, source, size))
-            attachChecksum(stream, list,
-                           list->add(childPath, source.toStdString(), std::uint64_t(size)));
+            listed.emplace_back(stream, list.add(childPath, source.toStdString(), std::uint64_t(size)));
     }
     iso_dir_iter_free(iterator);
 }
@@ -462,7 +463,8 @@ bool IsoTree::addChecksumList(QString &error)
         return false;
     }
     auto list = std::make_shared<ChecksumList>();
-    listFiles(iso_image_get_root(m_image), std::string(), list);
+    std::vector<std::pair<IsoStream *, int>> listed;
+    listFiles(iso_image_get_root(m_image), std::string(), *list, listed);
     IsoFile *file = nullptr;
     IsoStream *stream = newChecksumListStream(list, this);
     const int result = iso_image_add_new_file(m_image, iso_image_get_root(m_image),
@@ -478,6 +480,9 @@ bool IsoTree::addChecksumList(QString &error)
     // Written after every file, so that all their sums exist when libisofs
     // asks for it.
     iso_node_set_sort_weight(node, std::numeric_limits<int>::min());
+    // Only now: the streams point at the list the tree keeps from here on.
+    for (const auto &[fileStream, entry] : listed)
+        attachChecksum(fileStream, list, entry);
     m_checksums = list;
     ++m_fileCount;
     return true;
