@@ -187,6 +187,29 @@ private slots:
         QCOMPARE(QByteArray::fromStdString(a->isoName[kPrimary]), QByteArray("HOLIDAY_"));
         QCOMPARE(QByteArray::fromStdString(b->isoName[kPrimary]), QByteArray("HOLIDA~1"));
         QCOMPARE(c->isoName[kJoliet].size(), std::size_t(128)); // 64 UCS-2 characters
+
+        // Joliet names that differ only in case are one name to Windows:
+        // "*" and ":" both become "_", so each pair meets in Joliet, in
+        // ASCII and beyond it.
+        Tree twins;
+        std::vector<Node *> nodes;
+        for (const char16_t *name : {u"x*Y", u"X:y", u"\u00e4*\u00d6", u"\u00c4:\u00f6"}) {
+            nodes.push_back(Tree::addFolder(twins.root(), name, error));
+            QVERIFY2(nodes.back(), error.c_str());
+            nodes.back()->inIso = true;
+        }
+        assignIsoNames(twins.root(), kJoliet);
+        const auto shown = [](const Node *node) {
+            const std::string &units = node->isoName[kJoliet];
+            QString name;
+            for (std::size_t i = 0; i + 1 < units.size(); i += 2)
+                name += QChar(char16_t((std::uint8_t(units[i]) << 8) | std::uint8_t(units[i + 1])));
+            return name;
+        };
+        QCOMPARE(shown(nodes[0]), QStringLiteral("x_Y"));
+        QCOMPARE(shown(nodes[1]), QStringLiteral("X_y~1"));
+        QCOMPARE(shown(nodes[2]), QString::fromUtf8("ä_Ö"));
+        QCOMPARE(shown(nodes[3]), QString::fromUtf8("Ä_ö~1"));
     }
 };
 

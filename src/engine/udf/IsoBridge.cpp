@@ -150,8 +150,18 @@ std::string uniquenessKey(const std::string &identifier, int tree)
     if (tree == kPrimary)
         return identifier;
     std::u16string units;
-    for (std::size_t i = 0; i + 1 < identifier.size(); i += 2)
-        units.push_back(char16_t((std::uint8_t(identifier[i]) << 8) | std::uint8_t(identifier[i + 1])));
+    // An ASCII name (most are) folds by lower-casing A to Z, as
+    // toCaseFolded() would, without the trip through QString.
+    std::string ascii;
+    ascii.reserve(identifier.size() / 2);
+    for (std::size_t i = 0; i + 1 < identifier.size(); i += 2) {
+        const auto unit = char16_t((std::uint8_t(identifier[i]) << 8) | std::uint8_t(identifier[i + 1]));
+        units.push_back(unit);
+        if (unit < 0x80)
+            ascii.push_back(char(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit));
+    }
+    if (ascii.size() == units.size())
+        return ascii;
     return QString::fromStdU16String(units).toCaseFolded().toStdString();
 }
 

@@ -32,6 +32,12 @@ Tree::Tree() : m_root(std::make_unique<Node>())
 
 std::u16string composedName(std::u16string_view name)
 {
+    // Nothing below U+0300 (ASCII, Latin-1, Latin Extended, IPA) decomposes
+    // or combines with what follows it, so a name of only those is composed
+    // already; most names are, and a compilation of 100,000 files spares as
+    // many trips through QString.
+    if (std::all_of(name.begin(), name.end(), [](char16_t unit) { return unit < 0x300; }))
+        return std::u16string(name);
     return QString::fromUtf16(name.data(), qsizetype(name.size()))
         .normalized(QString::NormalizationForm_C)
         .toStdU16String();
