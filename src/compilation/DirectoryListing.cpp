@@ -9,6 +9,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <numeric>
+#include <string>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,6 +157,28 @@ QString reasonLeftOut(const DirectoryEntry &entry)
     return tr("it is neither a file nor a folder");
 }
 
+void sortByFoldedName(std::vector<DirectoryEntry> &entries, const std::vector<std::string> &folded)
+{
+    // Two ASCII names compare as Qt::CaseInsensitive compares them: A to Z
+    // folded to a to z, then unit by unit, the shorter first when one
+    // begins the other. The index sort meets the same comparisons in the
+    // same order as sorting the entries themselves, so names equal but for
+    // case come out as they always did.
+    const auto ascii = [&](std::size_t i) { return !folded[i].empty(); };
+    std::vector<std::size_t> order(entries.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        if (ascii(a) && ascii(b))
+            return folded[a] < folded[b];
+        return entries[a].name.compare(entries[b].name, Qt::CaseInsensitive) < 0;
+    });
+    std::vector<DirectoryEntry> sorted;
+    sorted.reserve(entries.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(entries[i]));
+    entries.swap(sorted);
+}
+
 bool listDirectory(const QString &path, std::vector<DirectoryEntry> &entries, QString *error)
 {
     entries.clear();
@@ -166,6 +191,11 @@ bool listDirectory(const QString &path, std::vector<DirectoryEntry> &entries, QS
             close(dirFd);
         return false;
     }
+    // An ASCII name's folded form, made once: comparing two names with
+    // Qt::CaseInsensitive takes a few hundred instructions, and sorting a
+    // folder of a thousand files compares ten thousand pairs. Empty for
+    // other names, which compare the Qt way.
+    std::vector<std::string> folded;
     while (const dirent *item = readdir(dir)) {
         const char *raw = item->d_name;
         if ((raw[0] == '.' && raw[1] == '\0') || (raw[0] == '.' && raw[1] == '.' && raw[2] == '\0'))
@@ -181,10 +211,12 @@ bool listDirectory(const QString &path, std::vector<DirectoryEntry> &entries, QS
         if (!describe(dirFd, raw, entry))
             continue; // vanished between listing and looking
         entries.push_back(std::move(entry));
+        folded.emplace_back();
+        if (ascii)
+            std::transform(bytes.begin(), bytes.end(), std::back_inserter(folded.back()),
+                           [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
     }
     closedir(dir);
-    std::sort(entries.begin(), entries.end(), [](const DirectoryEntry &a, const DirectoryEntry &b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    });
+    sortByFoldedName(entries, folded);
     return true;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include <string>
 #include <vector>
 
 // One entry of a folder as the compilation sees it.
@@ -55,6 +57,11 @@ private:
 // then empty and `error`, when given, says why).
 bool listDirectory(const QString &path, std::vector<DirectoryEntry> &entries,
                    QString *error = nullptr);
+
+// Sorts `entries` by name without regard to case, in the order
+// QString::compare(Qt::CaseInsensitive) gives; `folded[i]` is entry i's
+// name with A to Z lower-cased when the name is ASCII, empty otherwise.
+void sortByFoldedName(std::vector<DirectoryEntry> &entries, const std::vector<std::string> &folded);
 
 // Why an entry that is not a file or a folder cannot go on a disc, for the
 // log line that names it ("it is a named pipe", "its link points nowhere").

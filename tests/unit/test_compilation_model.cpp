@@ -1,11 +1,14 @@
 #include "compilation/Compilation.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/CountdownProgress.h"
+#include "compilation/DirectoryListing.h"
 #include "compilation/ItemColumns.h"
 #include "compilation/SizeText.h"
 
 #include <QLabel>
+#include <QFile>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -56,6 +59,7 @@ private slots:
     void appendAllKeepsOrder();
     void indexAgreesWithLinearWalk();
     void removingMostRecordsKeepsOrderAndLookups();
+    void listingSortsAsQtComparesWithoutCase();
 
     void formatSizeText_data();
     void formatSizeText();
@@ -282,6 +286,62 @@ void TestCompilationModel::removingMostRecordsKeepsOrderAndLookups()
     appendSome(500); // after the gaps closed, new records still go last
     check();
     QCOMPARE(fileTreeEntries.size(), qsizetype(expected.size()));
+}
+
+void TestCompilationModel::listingSortsAsQtComparesWithoutCase()
+{
+    // Names a folder holds, in random orders: case twins, names that begin
+    // others, "_" (between "Z" and "a" before folding), digits, and names
+    // beyond ASCII. The quick sort must give exactly what sorting with
+    // QString::compare(Qt::CaseInsensitive) gives, twins included.
+    const QStringList names{"a", "A", "ab", "AB", "aB", "_x", "Zeta", "zeta2", "b", "B_", "b0",
+                            "10", "9", "readme.TXT", "README.txt", "Readme", "~tmp", "[x]",
+                            QString::fromUtf8("é"), QString::fromUtf8("É"), QString::fromUtf8("ß"),
+                            QString::fromUtf8("Äpfel"), QString::fromUtf8("apfel"),
+                            QString::fromUtf8("😀 smile"), QString::fromUtf8("\xef\xbf\xbd")};
+    QRandomGenerator random(20261213);
+    for (int round = 0; round < 50; ++round) {
+        std::vector<DirectoryEntry> quick, plain;
+        std::vector<std::string> folded;
+        for (int i = 0; i < 60; ++i) {
+            DirectoryEntry entry;
+            entry.name = names.at(random.bounded(int(names.size())));
+            entry.inode = quint64(i);
+            quick.push_back(entry);
+            plain.push_back(entry);
+            std::string key;
+            const bool ascii = std::all_of(entry.name.cbegin(), entry.name.cend(),
+                                           [](QChar c) { return c.unicode() < 0x80; });
+            if (ascii)
+                key = entry.name.toLower().toStdString();
+            folded.push_back(key);
+        }
+        sortByFoldedName(quick, folded);
+        std::sort(plain.begin(), plain.end(), [](const DirectoryEntry &a, const DirectoryEntry &b) {
+            return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+        });
+        QStringList got, wanted;
+        for (size_t i = 0; i < quick.size(); ++i) {
+            got << quick[i].name + QLatin1Char('#') + QString::number(quick[i].inode);
+            wanted << plain[i].name + QLatin1Char('#') + QString::number(plain[i].inode);
+        }
+        QCOMPARE(got, wanted);
+    }
+
+    // A real folder listed: every neighbour in order as Qt compares them.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    for (const QString &name : names) {
+        QFile file(dir.filePath(name));
+        if (!file.exists())
+            QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(name));
+    }
+    std::vector<DirectoryEntry> listed;
+    QVERIFY(listDirectory(dir.path(), listed));
+    QCOMPARE(listed.size(), size_t(names.size()));
+    for (size_t i = 1; i < listed.size(); ++i)
+        QVERIFY2(listed[i - 1].name.compare(listed[i].name, Qt::CaseInsensitive) <= 0,
+                 qPrintable(listed[i - 1].name + " before " + listed[i].name));
 }
 
 void TestCompilationModel::formatSizeText_data()
