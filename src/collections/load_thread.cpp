@@ -110,7 +110,7 @@ bool load_thread::addFile(const QString &path, CompilationItem *parent)
     CompilationItem::Data data;
     data.type = ItemTypeFile;
     data.name = info.fileName();
-    data.upperName = data.name.toUpper();
+    data.upperName = upperCasedName(data.name);
     if (pendingRecords.findUpperName(data.upperName, -1, parentIdOf(parent)).found()) {
         leaveOut(path, tr("an item named %1 is already in that folder").arg(data.name));
         return false;
@@ -126,7 +126,7 @@ bool load_thread::addFile(const QString &path, CompilationItem *parent)
 CompilationItem *load_thread::addFolder(const QString &name, CompilationItem *parent)
 {
     report(name);
-    const QString upperName = name.toUpper();
+    const QString upperName = upperCasedName(name);
     const qint64 parentId = parentIdOf(parent);
     if (pendingRecords.findUpperName(upperName, -1, parentId).found()) {
         const auto known = loadedFolders.constFind({parentId, upperName});

@@ -14,7 +14,7 @@ CompilationItem::CompilationItem(const Data &data, const QString &rootLabel)
     : QTreeWidgetItem(Type), m_data(data)
 {
     if (m_data.upperName.isEmpty())
-        m_data.upperName = m_data.name.toUpper();
+        m_data.upperName = upperCasedName(m_data.name);
     if (!rootLabel.isEmpty())
         m_rare = std::make_unique<Rare>(Rare{QString(), rootLabel});
 }
@@ -31,7 +31,7 @@ void CompilationItem::dropRootLabel()
 void CompilationItem::rename(const QString &name, const QDateTime &when)
 {
     m_data.name = name;
-    m_data.upperName = name.toUpper();
+    m_data.upperName = upperCasedName(name);
     dropRootLabel();
     m_data.modifiedMsecs = when.toMSecsSinceEpoch();
     emitDataChanged();
@@ -106,7 +106,7 @@ void CompilationItem::setData(int column, int role, const QVariant &value)
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (column == ColumnName) {
             m_data.name = value.toString();
-            m_data.upperName = m_data.name.toUpper();
+            m_data.upperName = upperCasedName(m_data.name);
             dropRootLabel();
             emitDataChanged();
         }

@@ -250,7 +250,7 @@ void FileTreeEntryList::closeUp()
 
 void FileTreeEntryList::append(const FileTreeEntry &entry)
 {
-    append(entry, entry.name.toUpper());
+    append(entry, upperCasedName(entry.name));
 }
 
 void FileTreeEntryList::append(const FileTreeEntry &entry, const QString &upperName)
@@ -290,7 +290,7 @@ void FileTreeEntryList::clear()
 FileTreeEntryMatch FileTreeEntryList::findEntry(const QString &name, qint32 type, qint64 parentId,
                                                 bool remove)
 {
-    return findUpperName(name.toUpper(), type, parentId, remove);
+    return findUpperName(upperCasedName(name), type, parentId, remove);
 }
 
 FileTreeEntryMatch FileTreeEntryList::findUpperName(const QString &upperName, qint32 type,
@@ -333,7 +333,7 @@ bool FileTreeEntryList::renameByItem(const QTreeWidgetItem *item, const QString 
     Record &r = record(quint32(slot));
     unindex(quint32(slot));
     r.entry.name = newName;
-    r.upperName = newName.toUpper();
+    r.upperName = upperCasedName(newName);
     r.nameHash = nameHashOf(r.entry.parentId, r.upperName);
     index(quint32(slot));
     return true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The text columns every compilation item carries. Columns 2 to 6 are hidden
 // bookkeeping: saving a collection and assembling a disc image read an
 // item's data from them.
@@ -16,3 +18,28 @@ enum ItemColumn {
 };
 
 enum ItemType { ItemTypeRoot = 0, ItemTypeFolder = 1, ItemTypeFile = 2 };
+
+// name.toUpper(): the sort key's text and the key of name conflicts. Most
+// names are ASCII, whose upper case is A to Z for a to z alone; they spare
+// Qt's Unicode case tables, about a thousand instructions a name.
+inline QString upperCasedName(const QString &name)
+{
+    const QChar *units = name.constData();
+    const qsizetype length = name.size();
+    bool lower = false;
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit >= 0x80)
+            return name.toUpper();
+        lower = lower || (unit >= u'a' && unit <= u'z');
+    }
+    if (!lower)
+        return name;
+    QString upper(length, Qt::Uninitialized);
+    QChar *out = upper.data();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = units[i].unicode();
+        out[i] = QChar(unit >= u'a' && unit <= u'z' ? char16_t(unit - 32) : unit);
+    }
+    return upper;
+}

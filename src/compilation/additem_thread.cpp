@@ -84,7 +84,7 @@ CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QSt
                                           CompilationItem *parent, const QString &shownName)
 {
     const qint64 parentId = parentIdOf(parent);
-    const QString upperName = entry.name.toUpper();
+    const QString upperName = upperCasedName(entry.name);
     const QString shown = shownName.isEmpty() ? entry.name : shownName;
     if (clashes(shownName.isEmpty() ? upperName : shownName.toUpper(), parentId, parent)) {
         waitForStopAfterConflict(shown);

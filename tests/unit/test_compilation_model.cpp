@@ -60,6 +60,7 @@ private slots:
     void indexAgreesWithLinearWalk();
     void removingMostRecordsKeepsOrderAndLookups();
     void listingSortsAsQtComparesWithoutCase();
+    void upperCasedNameIsToUpper();
 
     void formatSizeText_data();
     void formatSizeText();
@@ -342,6 +343,16 @@ void TestCompilationModel::listingSortsAsQtComparesWithoutCase()
     for (size_t i = 1; i < listed.size(); ++i)
         QVERIFY2(listed[i - 1].name.compare(listed[i].name, Qt::CaseInsensitive) <= 0,
                  qPrintable(listed[i - 1].name + " before " + listed[i].name));
+}
+
+void TestCompilationModel::upperCasedNameIsToUpper()
+{
+    for (const QString &name :
+         {QString(), QStringLiteral("readme.txt"), QStringLiteral("README.TXT"), QStringLiteral("MiXeD_09 [x]{y}~"),
+          QStringLiteral("@`az{AZ["), QString::fromUtf8("straße"), QString::fromUtf8("émile"),
+          QString::fromUtf8("ǆ dž"), QString::fromUtf8("😀 a")}) {
+        QCOMPARE(upperCasedName(name), name.toUpper());
+    }
 }
 
 void TestCompilationModel::formatSizeText_data()
