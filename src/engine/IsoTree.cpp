@@ -3,6 +3,7 @@
 #include "engine/DriveErrors.h"
 
 #include "engine/ChecksumList.h"
+#include "engine/IconvReuse.h"
 #include "engine/IsoFileStream.h"
 
 #include <algorithm>
@@ -36,6 +37,7 @@ QString IsoTree::takeLibraryMessage()
 
 IsoTree::IsoTree(DiscEngineCallback callback, void *context) : ImageTree(callback, context)
 {
+    reuseIconvConverters();
     m_timestamp = std::time(nullptr);
     if (iso_image_new("", &m_image) < 0) {
         m_image = nullptr;

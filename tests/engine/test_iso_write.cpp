@@ -2,6 +2,7 @@
 // xorriso and 7-Zip.
 
 #include "engine/DiscEngine.h"
+#include "engine/IconvReuse.h"
 #include "support/PageCache.h"
 
 #include <QCryptographicHash>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <thread>
 
+#include <iconv.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -73,6 +75,7 @@ private slots:
     void injectedFailuresAndCancel();
     void libburnWritePath();
     void fileOverFourGiBIsWrittenWhole();
+    void reusedConvertersStartAfresh();
 
 private:
     DiscEngineHandle buildTree(const QStringList &files, const QString &folder, const char *label,
@@ -633,6 +636,38 @@ void TestIsoWrite::fileOverFourGiBIsWrittenWhole()
     }
     QFile::remove(image);
     QFile::remove(big);
+}
+
+void TestIsoWrite::reusedConvertersStartAfresh()
+{
+    // A closed converter is kept and is the next one of the same pair; a
+    // conversion that failed halfway does not disturb the next name, and
+    // another pair gets a converter of its own.
+    engine::reuseIconvConverters();
+    const auto convert = [](iconv_t converter, const QByteArray &utf8) {
+        QByteArray in = utf8, out(64, '\0');
+        char *from = in.data(), *to = out.data();
+        size_t left = size_t(in.size()), room = size_t(out.size());
+        const size_t done = iconv(converter, &from, &left, &to, &room);
+        return done == size_t(-1) ? QByteArray() : out.left(out.size() - qsizetype(room));
+    };
+    const int keptBefore = engine::keptIconvConverters();
+    const iconv_t first = iconv_open("UCS-2BE", "UTF-8");
+    QVERIFY(first != iconv_t(-1));
+    QCOMPARE(convert(first, QByteArray("\xc3\xa4")), QByteArray("\x00\xe4", 2));
+    QVERIFY(convert(first, QByteArray("a\xc3")).isEmpty()); // ends inside "ä"
+    QCOMPARE(iconv_close(first), 0);
+    const int kept = engine::keptIconvConverters();
+    QVERIFY(kept >= 1 && kept >= keptBefore);
+    const iconv_t second = iconv_open("UCS-2BE", "UTF-8");
+    QCOMPARE(second, first);
+    QCOMPARE(engine::keptIconvConverters(), kept - 1);
+    QCOMPARE(convert(second, QByteArray("\xc3\x9f!")), QByteArray("\x00\xdf\x00!", 4));
+    const iconv_t other = iconv_open("UTF-8", "UCS-2BE");
+    QVERIFY(other != iconv_t(-1) && other != second);
+    QCOMPARE(convert(other, QByteArray("\x00\xe4", 2)), QByteArray("\xc3\xa4"));
+    QCOMPARE(iconv_close(other), 0);
+    QCOMPARE(iconv_close(second), 0);
 }
 
 QTEST_GUILESS_MAIN(TestIsoWrite)
