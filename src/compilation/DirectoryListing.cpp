@@ -9,9 +9,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <iterator>
 #include <numeric>
 #include <string>
-#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
