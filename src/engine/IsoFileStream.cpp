@@ -69,7 +69,8 @@ FileData &dataOf(IsoStream *stream)
 
 int fail(FileData &file, const QString &why)
 {
-    file.owner->noteSourceFailure(QStringLiteral("%1: %2").arg(QFile::decodeName(file.path.get()), why));
+    file.owner->noteSourceFailure(
+        QStringLiteral("%1: %2").arg(QFile::decodeName(file.path.get()), why));
     return ISO_FILE_READ_ERROR;
 }
 

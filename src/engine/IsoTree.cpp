@@ -445,7 +445,8 @@ void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
         QByteArray source;
         off_t size = 0;
         if (fileStreamFacts(stream, source, size))
-            listed.emplace_back(stream, list.add(childPath, source.toStdString(), std::uint64_t(size)));
+            listed.emplace_back(stream,
+                                list.add(childPath, source.toStdString(), std::uint64_t(size)));
     }
     iso_dir_iter_free(iterator);
 }

@@ -239,7 +239,8 @@ void TestCompilationModel::removingMostRecordsKeepsOrderAndLookups()
         for (int i = 0; i < count; ++i) {
             items.push_back(std::make_unique<QTreeWidgetItem>());
             const qint64 id = qint64(items.size());
-            const QString name = (i % 2 ? QStringLiteral("N%1") : QStringLiteral("n%1")).arg(i % 50);
+            const QString name =
+                (i % 2 ? QStringLiteral("N%1") : QStringLiteral("n%1")).arg(i % 50);
             fileTreeEntries.append(entry(id, i % 7, 1 + i % 2, name, items.back().get(), id));
             expected.push_back(id);
         }
@@ -348,9 +349,9 @@ void TestCompilationModel::listingSortsAsQtComparesWithoutCase()
 void TestCompilationModel::upperCasedNameIsToUpper()
 {
     for (const QString &name :
-         {QString(), QStringLiteral("readme.txt"), QStringLiteral("README.TXT"), QStringLiteral("MiXeD_09 [x]{y}~"),
-          QStringLiteral("@`az{AZ["), QString::fromUtf8("straße"), QString::fromUtf8("émile"),
-          QString::fromUtf8("ǆ dž"), QString::fromUtf8("😀 a")}) {
+         {QString(), QStringLiteral("readme.txt"), QStringLiteral("README.TXT"),
+          QStringLiteral("MiXeD_09 [x]{y}~"), QStringLiteral("@`az{AZ["), QString::fromUtf8("straße"),
+          QString::fromUtf8("émile"), QString::fromUtf8("ǆ dž"), QString::fromUtf8("😀 a")}) {
         QCOMPARE(upperCasedName(name), name.toUpper());
     }
 }

@@ -155,7 +155,8 @@ std::string uniquenessKey(const std::string &identifier, int tree)
     std::string ascii;
     ascii.reserve(identifier.size() / 2);
     for (std::size_t i = 0; i + 1 < identifier.size(); i += 2) {
-        const auto unit = char16_t((std::uint8_t(identifier[i]) << 8) | std::uint8_t(identifier[i + 1]));
+        const auto unit =
+            char16_t((std::uint8_t(identifier[i]) << 8) | std::uint8_t(identifier[i + 1]));
         units.push_back(unit);
         if (unit < 0x80)
             ascii.push_back(char(unit >= u'A' && unit <= u'Z' ? unit + 32 : unit));
