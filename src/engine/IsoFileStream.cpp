@@ -286,12 +286,12 @@ bool isFileStream(IsoStream *stream)
 
 } // namespace
 
-bool attachChecksum(IsoStream *stream, const std::shared_ptr<ChecksumList> &list, int entry)
+bool attachChecksum(IsoStream *stream, ChecksumList &list, int entry)
 {
     if (!isFileStream(stream))
         return false;
     FileData &file = dataOf(stream);
-    file.sums = list.get();
+    file.sums = &list;
     file.entry = entry;
     return true;
 }

@@ -22,7 +22,7 @@ IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, Image
 // Makes a stream of newFileStream() hand the bytes it delivers to `list`
 // as file `entry`. False for a stream of another kind. The stream does not
 // keep `list` alive: its tree does.
-bool attachChecksum(IsoStream *stream, const std::shared_ptr<ChecksumList> &list, int entry);
+bool attachChecksum(IsoStream *stream, ChecksumList &list, int entry);
 // The path and size of a stream of newFileStream(); false for another kind.
 bool fileStreamFacts(IsoStream *stream, QByteArray &path, off_t &size);
 

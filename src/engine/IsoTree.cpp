@@ -485,7 +485,7 @@ bool IsoTree::addChecksumList(QString &error)
     iso_node_set_sort_weight(node, std::numeric_limits<int>::min());
     // Only now: the streams point at the list the tree keeps from here on.
     for (const auto &[fileStream, entry] : listed)
-        attachChecksum(fileStream, list, entry);
+        attachChecksum(fileStream, *list, entry);
     m_checksums = list;
     ++m_fileCount;
     return true;
@@ -642,11 +642,11 @@ bool IsoTree::stream(const Sink &sink, QString &error)
     if (!source)
         return false;
     const bool keep = std::exchange(m_keepNext, false); // for the next pass only
-    size_t ring = 0, free = 0;
+    size_t ring = 0, unused = 0;
     // libisofs' MD5 records after the files take 16 bytes a file; the
     // rest of what follows them is a few blocks.
     if (keep) {
-        iso_ring_buffer_get_status(reinterpret_cast<::burn_source *>(source), &ring, &free);
+        iso_ring_buffer_get_status(reinterpret_cast<::burn_source *>(source), &ring, &unused);
         m_kept.begin(m_size, 16 * (m_fileCount + 1) + (1 << 20));
     }
     const auto keeping = [&](const char *data, qint64 offset, qint64 length) {
