@@ -52,7 +52,9 @@ constexpr std::size_t kBatchesAhead = 8;
 
 // The sums are taken on a thread of their own: a pass that writes straight
 // to the disk leaves a core free while it waits for it, and summing on the
-// pass's own thread made a 2 GiB burn half as long again.
+// pass's own thread made a 2 GiB burn half as long again. A pass that reads
+// on one thread and writes from another sums on the reading one instead
+// (sumHere()): there the bytes are still in the core's cache.
 ChecksumList::~ChecksumList()
 {
     {
@@ -64,13 +66,29 @@ ChecksumList::~ChecksumList()
         m_summer.join();
 }
 
+void ChecksumList::sumHere(bool here)
+{
+    if (here && !m_here)
+        drain(); // the summing thread leaves the hasher
+    m_here = here;
+}
+
 void ChecksumList::beginFile(int index)
 {
+    if (m_here) {
+        m_current = index;
+        m_hasher.begin();
+        return;
+    }
     m_filling.steps.push_back({Batch::Step::Begin, index, 0, 0});
 }
 
 void ChecksumList::hashPiece(const void *data, std::size_t length)
 {
+    if (m_here) {
+        m_hasher.update(data, length);
+        return;
+    }
     const auto *bytes = static_cast<const unsigned char *>(data);
     while (length > 0) {
         const std::size_t room = kBatchBytes > m_filling.bytes.size()
@@ -90,7 +108,12 @@ void ChecksumList::hashPiece(const void *data, std::size_t length)
 
 void ChecksumList::endFile()
 {
-    m_filling.steps.push_back({Batch::Step::End, -1, 0, 0});
+    if (!m_here) {
+        m_filling.steps.push_back({Batch::Step::End, -1, 0, 0});
+    } else if (m_current >= 0) {
+        streamed(m_current, m_hasher.finish());
+        m_current = -1;
+    }
 }
 
 void ChecksumList::handOver(bool wait)

@@ -71,6 +71,11 @@ public:
     void beginFile(int index);
     void hashPiece(const void *data, std::size_t length);
     void endFile();
+    // While `here` is set, those three sum on the calling thread instead,
+    // without copying: for a pass that reads its sources on a thread of its
+    // own and hands the bytes on from another, where the bytes just read
+    // are still in the reading core's cache.
+    void sumHere(bool here);
 
     // Copies `length` bytes of the list from `offset` into `out`; false with
     // `error` (naming the file) when a sum had to be read from a source that
@@ -110,6 +115,7 @@ private:
     static std::string linePath(const std::string &path, bool &escaped);
 
     Hasher m_hasher;         // the current file's sum (one file at a time), on the summing thread
+                             // (on the pass's while m_here)
     int m_current = -1;
 
     Batch m_filling;                  // the pass's side: steps not handed over yet
@@ -119,6 +125,7 @@ private:
     std::vector<Batch> m_spare;       // summed, for reuse
     std::size_t m_batches = 0;        // made so far (bounds the memory)
     bool m_summing = false;           // the thread is at a batch
+    bool m_here = false;              // sumHere()
     bool m_stopping = false;
     std::thread m_summer;
 

@@ -127,7 +127,16 @@ bool UdfImageTree::produce(const Sink &sink, bool ahead, QString &error)
         failure = QString::fromStdString(text);
         return false;
     };
-    return ahead ? pumpAhead(pull, sink, error) : pump(pull, sink, error);
+    if (!m_checksums)
+        return ahead ? pumpAhead(pull, sink, error) : pump(pull, sink, error);
+    // With a checksum list the files are summed where they are read, on
+    // pumpAhead()'s own thread, while the bytes are in that core's cache
+    // (summing them on another core took a third longer here); this thread
+    // meanwhile hands the pieces on.
+    m_checksums->sumHere(true);
+    const bool ok = pumpAhead(pull, sink, error);
+    m_checksums->sumHere(false);
+    return ok;
 }
 
 void *UdfImageTree::createBurnSource(QString &)

@@ -494,9 +494,14 @@ void TestInputs::checksumListChecksWithoutPellandra_data()
 void TestInputs::checksumListChecksWithoutPellandra()
 {
     QFETCH(QString, fs);
+    // No repeating pattern: a sum taken over the wrong stretch of the file
+    // must come out wrong.
     QByteArray big(1500000, Qt::Uninitialized);
-    for (qsizetype i = 0; i < big.size(); ++i)
-        big[i] = char((i * 7919) >> 5);
+    std::uint64_t state = 12345;
+    for (qsizetype i = 0; i < big.size(); ++i) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        big[i] = char(state >> 56);
+    }
     QVERIFY(put(path("sums/a/one.bin"), big));
     QVERIFY(put(path("sums/b/deep/two.txt"), "two\n"));
     QVERIFY(put(path("sums/b/back\\slash.txt"), "odd name\n"));

@@ -35,6 +35,7 @@ class TestChecksumList : public QObject {
 private slots:
     void initTestCase();
     void linesAreWhatSha256sumReads();
+    void streamedSumsOnEitherThreadAgree();
     void fileWhoseDiscBytesDisagreeIsNamed();
 
 private:
@@ -108,6 +109,38 @@ void TestChecksumList::linesAreWhatSha256sumReads()
     QVERIFY(list.read(0, again.data(), size, error));
     QCOMPARE(again, content);
     QCOMPARE(list.disagreeing(), std::vector<int>{0});
+}
+
+// A pass hands files over in pieces, summed on the list's thread or, with
+// sumHere(), on the pass's own; switching between files gives each file
+// its own sum, and no sum is read from a source (there are none here).
+void TestChecksumList::streamedSumsOnEitherThreadAgree()
+{
+    std::vector<QByteArray> files;
+    for (int i = 0; i < 6; ++i) {
+        QByteArray bytes(300000 * i + 17, Qt::Uninitialized);
+        for (qsizetype at = 0; at < bytes.size(); ++at)
+            bytes[at] = char((at * (i + 3)) >> 4);
+        files.push_back(bytes);
+    }
+    engine::ChecksumList list;
+    for (size_t i = 0; i < files.size(); ++i)
+        list.add("f" + std::to_string(i), "/nonexistent/f" + std::to_string(i),
+                 std::uint64_t(files[i].size()));
+    for (size_t i = 0; i < files.size(); ++i) {
+        list.sumHere(i % 3 == 1); // thread, here, thread, thread, here, thread
+        list.beginFile(int(i));
+        for (qsizetype at = 0; at < files[i].size(); at += 65536)
+            list.hashPiece(files[i].constData() + at, size_t(qMin<qsizetype>(65536, files[i].size() - at)));
+        list.endFile();
+    }
+    list.sumHere(false);
+    std::string content(list.size(), '\0'), error;
+    QVERIFY2(list.read(0, content.data(), content.size(), error), error.c_str());
+    QString expected;
+    for (size_t i = 0; i < files.size(); ++i)
+        expected += QStringLiteral("%1  f%2\n").arg(sha256(files[i])).arg(i);
+    QCOMPARE(QString::fromStdString(content), expected);
 }
 
 // The disc holds a file the list does not describe (its bytes changed on

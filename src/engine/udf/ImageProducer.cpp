@@ -14,6 +14,9 @@ namespace {
 // Files up to this size are taken in one or two reads; read-ahead advice
 // would cost them more than it saves.
 constexpr std::uint64_t kSmallFile = 1u << 20;
+// A summed file is read this much at a time, each read summed at once,
+// while its bytes are still in the processor's cache.
+constexpr std::uint64_t kSummedRead = 256u << 10;
 
 constexpr std::uint64_t bytesAt(std::uint64_t sector)
 {
@@ -98,16 +101,18 @@ bool ImageProducer::fromFiles(char *out, std::uint64_t length, std::uint64_t &pr
         return sums->read(within, out, produced, error);
     }
     if (within < file.size) {
+        const bool summed = file.checksumEntry >= 0 && sums;
         if (m_descriptor < 0) {
             if (!openFile(file, error))
                 return false;
-            if (file.checksumEntry >= 0 && sums)
+            if (summed)
                 sums->beginFile(file.checksumEntry);
         }
         const std::uint64_t wanted = std::min(length, file.size - within);
+        const std::uint64_t readStep = summed ? kSummedRead : 1u << 30;
         std::uint64_t got = 0;
         while (got < wanted) {
-            const std::size_t step = std::size_t(std::min<std::uint64_t>(wanted - got, 1u << 30));
+            const std::size_t step = std::size_t(std::min(wanted - got, readStep));
             const ssize_t count = ::read(m_descriptor, out + got, step);
             if (count < 0 && errno == EINTR)
                 continue;
@@ -117,14 +122,13 @@ bool ImageProducer::fromFiles(char *out, std::uint64_t length, std::uint64_t &pr
                                  : std::string("the file became shorter after it was added"));
                 return false;
             }
+            if (summed)
+                sums->hashPiece(out + got, std::size_t(count));
             got += std::uint64_t(count);
         }
         produced = got;
-        if (file.checksumEntry >= 0 && sums) {
-            sums->hashPiece(out, got);
-            if (within + got == file.size)
-                sums->endFile();
-        }
+        if (summed && within + got == file.size)
+            sums->endFile();
         return true;
     }
     // The rest of the file's last block.
