@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -43,10 +44,11 @@ struct OpenFile {
 };
 
 // One per file of the image, for as long as the tree lives: kept small (a
-// million files are ordinary), so the path is a plain C string and the
-// checksum list is the tree's own, not shared.
+// million files are ordinary), so it lies in one allocation with libisofs'
+// stream record and the path (see newFileStream()), and the checksum list
+// is the tree's own, not shared.
 struct FileData {
-    std::unique_ptr<char[]> path; // NUL-terminated, in the file system's encoding
+    const char *path = nullptr; // NUL-terminated, in the file system's encoding
     off_t size = 0;
     dev_t device = 0;
     ino_t inode = 0;
@@ -70,7 +72,7 @@ FileData &dataOf(IsoStream *stream)
 int fail(FileData &file, const QString &why)
 {
     file.owner->noteSourceFailure(
-        QStringLiteral("%1: %2").arg(QFile::decodeName(file.path.get()), why));
+        QStringLiteral("%1: %2").arg(QFile::decodeName(file.path), why));
     return ISO_FILE_READ_ERROR;
 }
 
@@ -90,7 +92,7 @@ int openFile(IsoStream *stream)
     file.finished = false;
     OpenFile &reading = *file.open;
     reading.descriptor = file.owner->openSource(
-        std::string_view(file.path.get()),
+        std::string_view(file.path),
         O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
     if (reading.descriptor < 0 || ::fstat(reading.descriptor, &facts) != 0)
@@ -196,7 +198,7 @@ void identify(IsoStream *stream, unsigned int *fileSystem, dev_t *device, ino_t 
 
 void release(IsoStream *stream)
 {
-    delete &dataOf(stream);
+    dataOf(stream).~FileData(); // libisofs frees the memory with the record
 }
 
 int updateSize(IsoStream *)
@@ -300,7 +302,7 @@ bool fileStreamFacts(IsoStream *stream, QByteArray &path, off_t &size)
 {
     if (!isFileStream(stream))
         return false;
-    path = QByteArray(dataOf(stream).path.get());
+    path = QByteArray(dataOf(stream).path);
     size = dataOf(stream).size;
     return true;
 }
@@ -312,14 +314,27 @@ IsoStream *newChecksumListStream(const std::shared_ptr<ChecksumList> &list, Imag
 
 IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, ImageTree *owner)
 {
-    auto *file = new FileData;
-    file->path = std::make_unique<char[]>(size_t(path.size()) + 1);
-    std::memcpy(file->path.get(), path.constData(), size_t(path.size()) + 1);
+    // The record, the file's data and its path in one block, which libisofs
+    // frees with free() after release(): two allocations fewer a file.
+    struct Block {
+        StreamRecord record;
+        FileData file;
+    };
+    const size_t pathBytes = size_t(path.size()) + 1;
+    void *memory = std::malloc(sizeof(Block) + pathBytes);
+    if (!memory)
+        throw std::bad_alloc();
+    auto *block = static_cast<Block *>(memory);
+    char *pathCopy = static_cast<char *>(memory) + sizeof(Block);
+    std::memcpy(pathCopy, path.constData(), pathBytes);
+    auto *file = new (&block->file) FileData;
+    block->record = {&fileStreamInterface, 1, file};
+    file->path = pathCopy;
     file->size = facts.st_size;
     file->device = facts.st_dev;
     file->inode = facts.st_ino;
     file->owner = owner;
-    return newStream(&fileStreamInterface, file);
+    return reinterpret_cast<IsoStream *>(&block->record);
 }
 
 } // namespace engine
