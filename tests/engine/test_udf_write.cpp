@@ -204,6 +204,7 @@ private slots:
     void caseTwinsAreRefused();
     void burnsThroughLibburnAndRefusesAppending();
     void verifyNamesTheAlteredFile();
+    void summedBurnStopsAtAChangedSource();
 
 private:
     // The images here are sparse (see produce()), their sources too.
@@ -432,7 +433,8 @@ void TestUdfWrite::initTestCase()
         "backend": "libburn", "trackFlag": 1 },
       { "product": "Used", "discType": 19, "capacityBytes": 4700372992, "image": "used.img",
         "usedBytes": 1048576 },
-      { "product": "Plain", "discType": 19, "capacityBytes": 4700372992, "image": "plain.udf" }
+      { "product": "Plain", "discType": 19, "capacityBytes": 4700372992, "image": "plain.udf" },
+      { "product": "Summed", "discType": 19, "capacityBytes": 4700372992, "image": "summed.udf" }
     ] })";
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("drives.json")), recorders));
     qputenv("PELLANDRA_VIRTUAL_DRIVES", m_dir.filePath(QStringLiteral("drives.json")).toLocal8Bit());
@@ -572,6 +574,64 @@ void TestUdfWrite::verifyNamesTheAlteredFile()
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(tree, 2, nullptr, 0, nullptr, nullptr,
                                                                nullptr),
              -1);
+    DiscEngine_Destroy(&device);
+    DiscEngine_Destroy(&tree);
+    DiscEngine_Destroy(&volume);
+    DiscEngine_Destroy(&root);
+}
+
+// With a checksum list the files are read and summed on a thread of the
+// burn's own: a source that changed after it was added still fails the
+// burn with its name, and the next burn (the source mended) gives a list
+// that verification finds matching every file.
+void TestUdfWrite::summedBurnStopsAtAChangedSource()
+{
+    const QString source = m_dir.filePath(QStringLiteral("summed"));
+    const QByteArray big(3 << 20, 'b');
+    QVERIFY(writeFile(source + "/a.bin", big));
+    QVERIFY(writeFile(source + "/b.txt", "stays"));
+    QVERIFY(writeFile(source + "/c.bin", big));
+    DiscEngineHandle root = nullptr, volume = nullptr, tree = nullptr;
+    DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
+    for (const QString &name : QDir(source).entryList(QDir::Files, QDir::Name)) {
+        DiscEngineNode file = nullptr;
+        QCOMPARE(DiscEngine_UDF2_FileUnicodeCreate(&file, name.toStdU16String().c_str(),
+                                                   (source + "/" + name).toStdU16String().c_str(),
+                                                   nullptr, root),
+                 0);
+    }
+    QCOMPARE(DiscEngine_UDF2_ChecksumListCreate(root), 0);
+    const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 13, 17, 0, 0, 0, 0, 0};
+    QCOMPARE(DiscEngine_UDF2_VolumeUnicodeCreate(&volume, root, u"Summed", 1, 0, stamp, 5, 0), 0);
+    QCOMPARE(DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume), 0);
+
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    DiscEngineHandle device = nullptr;
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                   nullptr, nullptr, "CdRom1003", 0),
+             0);
+    QVERIFY(writeFile(source + "/c.bin", big + "grown"));
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message, &status,
+                                                              sense, tree, 0, 0, 0, 1, 5),
+             -1);
+    QVERIFY2(QByteArray(message).contains("c.bin") && QByteArray(message).contains("changed size"),
+             message);
+
+    QVERIFY(writeFile(source + "/c.bin", big));
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message, &status,
+                                                              sense, tree, 0, 0, 0, 1, 5)
+                 == 0,
+             message);
+    int verified = 0;
+    QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
+                                                     tree, 0, &verified, 100)
+                 == 0,
+             message);
+    std::int64_t checked = 0;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, nullptr, nullptr, &checked), 0);
+    QCOMPARE(checked, 3);
     DiscEngine_Destroy(&device);
     DiscEngine_Destroy(&tree);
     DiscEngine_Destroy(&volume);
