@@ -154,13 +154,17 @@ inline Burned burnAndVerify(const std::function<DiscEngineHandle(const QString &
 }
 
 // Adds `folder` (recursively) below `parent` of an ISO9660 tree, as the
-// assembly does.
+// assembly does: from the last name to the first, which libisofs inserts at
+// the front of its sorted list of a folder's children (in ascending order
+// each insertion walks the whole list, and a folder of 40,000 files took
+// 13 s instead of well under one).
 inline void addIsoFolder(DiscEngineHandle tree, DiscEngineNode parent, const QString &folder)
 {
     Engine e;
     const QDir dir(folder);
-    for (const QFileInfo &entry :
-         dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+    const QFileInfoList entries =
+        dir.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::Reversed);
+    for (const QFileInfo &entry : entries) {
         DiscEngineNode node = nullptr;
         if (entry.isDir()) {
             DiscEngine_ISO9660JolietFileTree_Add(tree, e.message, sizeof e.message, &e.status,
