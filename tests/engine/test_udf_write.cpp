@@ -188,6 +188,41 @@ QByteArray sha(const QString &path)
     return file.open(QIODevice::ReadOnly) && hash.addData(&file) ? hash.result().toHex() : QByteArray();
 }
 
+// The engine's UDF volume, with its ISO 9660 bridge, of the files at the
+// top of `source` in name order; with `checksums`, carrying a SHA256SUMS.
+// Released with the object.
+struct EngineVolume {
+    DiscEngineHandle root = nullptr, volume = nullptr, tree = nullptr;
+
+    EngineVolume() = default;
+    EngineVolume(const EngineVolume &) = delete;
+    EngineVolume &operator=(const EngineVolume &) = delete;
+    ~EngineVolume()
+    {
+        DiscEngine_Destroy(&tree);
+        DiscEngine_Destroy(&volume);
+        DiscEngine_Destroy(&root);
+    }
+    bool make(const QString &source, const char16_t *label, bool checksums)
+    {
+        DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
+        for (const QString &name : QDir(source).entryList(QDir::Files, QDir::Name)) {
+            DiscEngineNode file = nullptr;
+            if (DiscEngine_UDF2_FileUnicodeCreate(&file, name.toStdU16String().c_str(),
+                                                  (source + "/" + name).toStdU16String().c_str(),
+                                                  nullptr, root)
+                != 0)
+                return false;
+        }
+        if (checksums && DiscEngine_UDF2_ChecksumListCreate(root) != 0)
+            return false;
+        const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 12, 17,
+                                                                    0,    0,    0,  0,  0};
+        return DiscEngine_UDF2_VolumeUnicodeCreate(&volume, root, label, 1, 0, stamp, 5, 0) == 0
+            && DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume) == 0;
+    }
+};
+
 } // namespace
 
 class TestUdfWrite : public QObject {
@@ -505,18 +540,9 @@ void TestUdfWrite::verifyNamesTheAlteredFile()
     for (const char *name : {"first.bin", "second.bin", "third.bin"})
         QVERIFY(writeFile(source + "/" + QLatin1String(name), QByteArray(10000, name[0])));
     QVERIFY(writeFile(source + "/empty", {}));
-    DiscEngineHandle root = nullptr, volume = nullptr, tree = nullptr;
-    DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
-    for (const QString &name : QDir(source).entryList(QDir::Files, QDir::Name)) {
-        DiscEngineNode file = nullptr;
-        QCOMPARE(DiscEngine_UDF2_FileUnicodeCreate(&file, name.toStdU16String().c_str(),
-                                                   (source + "/" + name).toStdU16String().c_str(),
-                                                   nullptr, root),
-                 0);
-    }
-    const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 12, 17, 0, 0, 0, 0, 0};
-    QCOMPARE(DiscEngine_UDF2_VolumeUnicodeCreate(&volume, root, u"Altered", 1, 0, stamp, 5, 0), 0);
-    QCOMPARE(DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume), 0);
+    EngineVolume made;
+    QVERIFY(made.make(source, u"Altered", false));
+    DiscEngineHandle volume = made.volume, tree = made.tree;
     const udf::Node *second = nullptr;
     for (const udf::Node *file : static_cast<engine::UdfVolumeHandle *>(
                                      static_cast<engine::Handle *>(volume))->volume->files())
@@ -575,9 +601,6 @@ void TestUdfWrite::verifyNamesTheAlteredFile()
                                                                nullptr),
              -1);
     DiscEngine_Destroy(&device);
-    DiscEngine_Destroy(&tree);
-    DiscEngine_Destroy(&volume);
-    DiscEngine_Destroy(&root);
 }
 
 // With a checksum list the files are read and summed on a thread of the
@@ -591,19 +614,9 @@ void TestUdfWrite::summedBurnStopsAtAChangedSource()
     QVERIFY(writeFile(source + "/a.bin", big));
     QVERIFY(writeFile(source + "/b.txt", "stays"));
     QVERIFY(writeFile(source + "/c.bin", big));
-    DiscEngineHandle root = nullptr, volume = nullptr, tree = nullptr;
-    DiscEngine_UDF2_DirectoryRootCreate(&root, nullptr);
-    for (const QString &name : QDir(source).entryList(QDir::Files, QDir::Name)) {
-        DiscEngineNode file = nullptr;
-        QCOMPARE(DiscEngine_UDF2_FileUnicodeCreate(&file, name.toStdU16String().c_str(),
-                                                   (source + "/" + name).toStdU16String().c_str(),
-                                                   nullptr, root),
-                 0);
-    }
-    QCOMPARE(DiscEngine_UDF2_ChecksumListCreate(root), 0);
-    const unsigned char stamp[DISCENGINE_UDF_TIMESTAMP_SIZE] = {0xEA, 0x07, 12, 13, 17, 0, 0, 0, 0, 0};
-    QCOMPARE(DiscEngine_UDF2_VolumeUnicodeCreate(&volume, root, u"Summed", 1, 0, stamp, 5, 0), 0);
-    QCOMPARE(DiscEngine_UDF2_ISO9660FileTreeCreate(&tree, volume), 0);
+    EngineVolume made;
+    QVERIFY(made.make(source, u"Summed", true));
+    DiscEngineHandle tree = made.tree;
 
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     int status = 0;
@@ -633,9 +646,6 @@ void TestUdfWrite::summedBurnStopsAtAChangedSource()
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, nullptr, nullptr, &checked), 0);
     QCOMPARE(checked, 3);
     DiscEngine_Destroy(&device);
-    DiscEngine_Destroy(&tree);
-    DiscEngine_Destroy(&volume);
-    DiscEngine_Destroy(&root);
 }
 
 QTEST_GUILESS_MAIN(TestUdfWrite)
