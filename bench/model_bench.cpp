@@ -35,8 +35,8 @@ FileTreeEntry record(qint64 i)
 {
     // A thousand folders of a thousand files each.
     const qint64 parent = i / 1000;
-    return FileTreeEntry{i + 1, parent, 2, QStringLiteral("File_%1.dat").arg(i),
-                         QStringLiteral("/data/%1").arg(parent), 4096, fakeItem(i)};
+    return FileTreeEntry{i + 1, parent, 2, QStringLiteral("File_%1.dat").arg(i), 4096,
+                         fakeItem(i)};
 }
 
 struct Workload {

@@ -110,8 +110,8 @@ bool load_thread::addFile(const QString &path, CompilationItem *parent)
     CompilationItem::Data data;
     data.type = ItemTypeFile;
     data.name = info.fileName();
-    data.upperName = upperCasedName(data.name);
-    if (pendingRecords.findUpperName(data.upperName, -1, parentIdOf(parent)).found()) {
+    const QString upperName = upperCasedName(data.name);
+    if (pendingRecords.findUpperName(upperName, -1, parentIdOf(parent)).found()) {
         leaveOut(path, tr("an item named %1 is already in that folder").arg(data.name));
         return false;
     }
@@ -119,7 +119,7 @@ bool load_thread::addFile(const QString &path, CompilationItem *parent)
     data.sourceDir = info.path();
     data.size = entry.size;
     data.modifiedMsecs = entry.modifiedMsecs;
-    place(new CompilationItem(data), parent, data.upperName);
+    place(new CompilationItem(data), parent, upperName);
     return true;
 }
 
@@ -140,10 +140,9 @@ CompilationItem *load_thread::addFolder(const QString &name, CompilationItem *pa
     data.type = ItemTypeFolder;
     data.id = nextItemId;
     data.name = name;
-    data.upperName = upperName;
     data.modifiedMsecs = QDateTime::currentMSecsSinceEpoch();
     auto *folder = new CompilationItem(data);
-    place(folder, parent, data.upperName);
+    place(folder, parent, upperName);
     loadedFolders.insert({parentId, upperName}, folder);
     return folder;
 }

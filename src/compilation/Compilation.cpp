@@ -109,7 +109,7 @@ void sortBuiltItems(QList<QTreeWidgetItem *> &items)
     struct Keyed {
         QTreeWidgetItem *item;
         ItemType type;
-        const QString *upperName;
+        QString upperName;
         QCollatorSortKey key;
     };
     std::vector<Keyed> keyed;
@@ -121,12 +121,14 @@ void sortBuiltItems(QList<QTreeWidgetItem *> &items)
             item->addChildren(children);
         }
         const CompilationItem::Data &data = static_cast<CompilationItem *>(item)->itemData();
-        keyed.push_back({item, data.type, &data.upperName, QCollator::defaultSortKey(data.upperName)});
+        QString upperName = upperCasedName(data.name);
+        QCollatorSortKey key = QCollator::defaultSortKey(upperName);
+        keyed.push_back({item, data.type, std::move(upperName), std::move(key)});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
         if (a.type != b.type)
             return a.type < b.type;
-        return *a.upperName != *b.upperName && a.key.compare(b.key) < 0;
+        return a.upperName != b.upperName && a.key.compare(b.key) < 0;
     });
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i] = keyed[size_t(i)].item;

@@ -13,8 +13,6 @@ QString sortKeyFor(ItemType type, const QString &upperName)
 CompilationItem::CompilationItem(const Data &data, const QString &rootLabel)
     : QTreeWidgetItem(Type), m_data(data)
 {
-    if (m_data.upperName.isEmpty())
-        m_data.upperName = upperCasedName(m_data.name);
     if (!rootLabel.isEmpty())
         m_rare = std::make_unique<Rare>(Rare{QString(), rootLabel});
 }
@@ -31,7 +29,6 @@ void CompilationItem::dropRootLabel()
 void CompilationItem::rename(const QString &name, const QDateTime &when)
 {
     m_data.name = name;
-    m_data.upperName = upperCasedName(name);
     dropRootLabel();
     m_data.modifiedMsecs = when.toMSecsSinceEpoch();
     emitDataChanged();
@@ -59,7 +56,7 @@ QString CompilationItem::columnText(int column) const
     case ColumnId: return QString::number(m_data.id);
     case ColumnPath: return m_data.sourceDir;
     case ColumnBytes: return isFile ? QString::number(m_data.size) : QString();
-    case ColumnSortKey: return sortKeyFor(m_data.type, m_data.upperName);
+    case ColumnSortKey: return sortKeyFor(m_data.type, upperCasedName(m_data.name));
     case ColumnDate: return itemDateText(QDateTime::fromMSecsSinceEpoch(m_data.modifiedMsecs));
     default: return QString();
     }
@@ -106,7 +103,6 @@ void CompilationItem::setData(int column, int role, const QVariant &value)
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         if (column == ColumnName) {
             m_data.name = value.toString();
-            m_data.upperName = upperCasedName(m_data.name);
             dropRootLabel();
             emitDataChanged();
         }
@@ -122,9 +118,11 @@ bool CompilationItem::operator<(const QTreeWidgetItem &other) const
         const auto &that = static_cast<const CompilationItem &>(other).m_data;
         if (m_data.type != that.type)
             return m_data.type < that.type;
-        if (m_data.upperName == that.upperName)
+        const QString upper = upperCasedName(m_data.name);
+        const QString thatUpper = upperCasedName(that.name);
+        if (upper == thatUpper)
             return false;
-        return QString::localeAwareCompare(m_data.upperName, that.upperName) < 0;
+        return QString::localeAwareCompare(upper, thatUpper) < 0;
     }
     return QTreeWidgetItem::operator<(other);
 }

@@ -11,7 +11,9 @@
 // answers the eight column texts when asked, instead of holding eight
 // prepared strings: compilations of hundreds of thousands of files are
 // ordinary, and most items are never shown. text(column) gives the same
-// texts a plain item would hold (see ItemColumns.h).
+// texts a plain item would hold (see ItemColumns.h). Even the upper-cased
+// name the items sort by is made when asked: kept, it cost about 70 bytes a
+// file.
 class CompilationItem : public QTreeWidgetItem {
 public:
     static constexpr int Type = QTreeWidgetItem::UserType + 1;
@@ -20,7 +22,6 @@ public:
         ::ItemType type = ItemTypeFile;
         qint64 id = 0;
         QString name;          // the record name; empty for a file-system root
-        QString upperName;     // name.toUpper(), the sort key's text; filled when empty
         QString sourceDir;     // directory holding the source; empty for a created folder
         qint64 size = 0;       // bytes; files only
         qint64 modifiedMsecs = 0; // last modified, ms since the epoch (UTC)

@@ -11,7 +11,6 @@ struct FileTreeEntry {
     qint64 parentId = 0;    // 0 when the parent is the root
     qint32 type = 0;        // 1 folder, 2 file
     QString name;           // source file name, or the name typed for a folder
-    QString sourceDir;      // directory holding the source; empty for a created folder
     qint64 size = 0;        // bytes; 0 for folders
     QTreeWidgetItem *item = nullptr; // the view item; not owned
 };

@@ -132,12 +132,15 @@ qint64 FileTreeEntryList::findItem(const QTreeWidgetItem *item) const
                          [&](quint32 slot) { return record(slot).entry.item == item; });
 }
 
-qint64 FileTreeEntryList::findNameHead(qint64 parentId, const QString &upperName,
+qint64 FileTreeEntryList::findNameHead(qint64 parentId, const QString &name, bool nameIsUpper,
                                        quint32 hash) const
 {
     return m_byName.find(hash, [&](quint32 slot) {
         const Record &r = record(slot);
-        return r.nameHash == hash && r.entry.parentId == parentId && r.upperName == upperName;
+        if (r.nameHash != hash || r.entry.parentId != parentId)
+            return false;
+        // Reached by the same name, or by the rare other one of the same hash.
+        return isUpperCaseOf(nameIsUpper ? name : upperCasedName(name), r.entry.name);
     });
 }
 
@@ -148,15 +151,14 @@ void FileTreeEntryList::count(const FileTreeEntry &entry, int sign)
     m_bytes += sign * entry.size;
 }
 
-quint32 FileTreeEntryList::place(FileTreeEntry &&entry, QString &&upperName)
+quint32 FileTreeEntryList::place(FileTreeEntry &&entry, quint32 nameHash)
 {
     if (m_slots == m_blocks.size() * kBlock)
         m_blocks.push_back(std::make_unique<Record[]>(kBlock));
     const quint32 slot = m_slots++;
     Record &r = record(slot);
-    r.nameHash = nameHashOf(entry.parentId, upperName);
+    r.nameHash = nameHash;
     r.entry = std::move(entry);
-    r.upperName = std::move(upperName);
     r.nextSameName = 0;
     r.alive = true;
     ++m_live;
@@ -169,7 +171,7 @@ void FileTreeEntryList::index(quint32 slot)
 {
     Record &r = record(slot);
     const auto nameHash = [this](quint32 s) { return record(s).nameHash; };
-    const qint64 head = findNameHead(r.entry.parentId, r.upperName, r.nameHash);
+    const qint64 head = findNameHead(r.entry.parentId, r.entry.name, false, r.nameHash);
     if (head < 0) {
         m_byName.insert(slot, r.nameHash, nameHash);
     } else if (slot < quint32(head)) {
@@ -198,7 +200,7 @@ void FileTreeEntryList::unindex(quint32 slot)
 {
     Record &r = record(slot);
     const auto nameHash = [this](quint32 s) { return record(s).nameHash; };
-    const qint64 head = findNameHead(r.entry.parentId, r.upperName, r.nameHash);
+    const qint64 head = findNameHead(r.entry.parentId, r.entry.name, false, r.nameHash);
     if (head == qint64(slot)) {
         m_byName.erase(slot, r.nameHash, nameHash);
         if (r.nextSameName != 0)
@@ -255,7 +257,7 @@ void FileTreeEntryList::append(const FileTreeEntry &entry)
 
 void FileTreeEntryList::append(const FileTreeEntry &entry, const QString &upperName)
 {
-    place(FileTreeEntry(entry), QString(upperName));
+    place(FileTreeEntry(entry), nameHashOf(entry.parentId, upperName));
 }
 
 void FileTreeEntryList::appendAll(FileTreeEntryList &&other)
@@ -268,10 +270,10 @@ void FileTreeEntryList::appendAll(FileTreeEntryList &&other)
         return;
     }
     // Every moved record follows every record here, so each name's chain
-    // stays in list order; the upper-cased names are not made again.
+    // stays in list order; the hashes are not made again.
     for (quint32 slot = other.liveFrom(0); slot < other.m_slots; slot = other.liveFrom(slot + 1)) {
         Record &moved = other.record(slot);
-        place(std::move(moved.entry), std::move(moved.upperName));
+        place(std::move(moved.entry), moved.nameHash);
     }
     other.clear();
 }
@@ -296,7 +298,7 @@ FileTreeEntryMatch FileTreeEntryList::findEntry(const QString &name, qint32 type
 FileTreeEntryMatch FileTreeEntryList::findUpperName(const QString &upperName, qint32 type,
                                                     qint64 parentId, bool remove)
 {
-    qint64 slot = findNameHead(parentId, upperName, nameHashOf(parentId, upperName));
+    qint64 slot = findNameHead(parentId, upperName, true, nameHashOf(parentId, upperName));
     while (slot >= 0) {
         const Record &r = record(quint32(slot));
         if (type == -1 || r.entry.type == type) {
@@ -333,8 +335,7 @@ bool FileTreeEntryList::renameByItem(const QTreeWidgetItem *item, const QString 
     Record &r = record(quint32(slot));
     unindex(quint32(slot));
     r.entry.name = newName;
-    r.upperName = upperCasedName(newName);
-    r.nameHash = nameHashOf(r.entry.parentId, r.upperName);
+    r.nameHash = nameHashOf(r.entry.parentId, upperCasedName(newName));
     index(quint32(slot));
     return true;
 }

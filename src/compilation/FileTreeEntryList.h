@@ -12,18 +12,19 @@
 // compilations of a million files are ordinary.
 //
 // The records lie in fixed blocks and the indexes are open-addressed tables
-// of record numbers: a record costs about 140 bytes in all instead of the
+// of record numbers: a record costs about 100 bytes in all instead of the
 // 220 a linked list with two node-based hashes took, and lookups touch less
-// memory. A removed record leaves a gap until gaps outnumber records; then
-// the records close up, which moves them (see entryForItem()).
+// memory. A record keeps its name's hash, not an upper-cased copy: the copy
+// is made again for the rare record whose hash matches. A removed record
+// leaves a gap until gaps outnumber records; then the records close up,
+// which moves them (see entryForItem()).
 //
 // Not thread-safe: one long operation touches it at a time, and the interface
 // thread only again in that operation's completion slot.
 class FileTreeEntryList {
     struct Record {
         FileTreeEntry entry;
-        QString upperName;        // the name index's key (shares the item's copy)
-        quint32 nameHash = 0;     // of parentId and upperName
+        quint32 nameHash = 0;     // of parentId and the upper-cased name
         quint32 nextSameName = 0; // the next record of the same key in list order, plus one
         bool alive = false;
     };
@@ -127,8 +128,11 @@ private:
     static quint32 nameHashOf(qint64 parentId, const QString &upperName);
     static quint32 itemHashOf(const QTreeWidgetItem *item);
     qint64 findItem(const QTreeWidgetItem *item) const;
-    qint64 findNameHead(qint64 parentId, const QString &upperName, quint32 hash) const;
-    quint32 place(FileTreeEntry &&entry, QString &&upperName);
+    // The first record whose upper-cased name is that of `name` (`name`
+    // itself when `nameIsUpper`); `hash` is of parentId and that name.
+    qint64 findNameHead(qint64 parentId, const QString &name, bool nameIsUpper,
+                        quint32 hash) const;
+    quint32 place(FileTreeEntry &&entry, quint32 nameHash);
     void index(quint32 slot);
     void unindex(quint32 slot);
     void erase(quint32 slot);

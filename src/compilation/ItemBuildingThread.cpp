@@ -56,7 +56,7 @@ void ItemBuildingThread::place(CompilationItem *item, CompilationItem *parent,
 {
     const CompilationItem::Data &data = item->itemData();
     pendingRecords.append(FileTreeEntry{data.id, parentIdOf(parent), data.type, data.name,
-                                        data.sourceDir, data.size, item},
+                                        data.size, item},
                           upperName);
     ++nextItemId;
     if (parent)

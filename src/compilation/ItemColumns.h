@@ -43,3 +43,23 @@ inline QString upperCasedName(const QString &name)
     }
     return upper;
 }
+
+// Whether `upper` equals upperCasedName(name), without making that copy for
+// an ASCII name: records keep their names only, and compare them this way.
+inline bool isUpperCaseOf(const QString &upper, const QString &name)
+{
+    const QChar *units = name.constData();
+    const qsizetype length = name.size();
+    for (qsizetype i = 0; i < length; ++i)
+        if (units[i].unicode() >= 0x80)
+            return upper == name.toUpper();
+    if (upper.size() != length)
+        return false;
+    const QChar *expected = upper.constData();
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (expected[i].unicode() != (unit >= u'a' && unit <= u'z' ? char16_t(unit - 32) : unit))
+            return false;
+    }
+    return true;
+}

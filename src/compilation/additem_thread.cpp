@@ -95,7 +95,6 @@ CompilationItem *additem_thread::addEntry(const DirectoryEntry &entry, const QSt
     data.type = isFolder ? ItemTypeFolder : ItemTypeFile;
     data.id = nextItemId;
     data.name = entry.name;
-    data.upperName = upperName;
     data.sourceDir = sourceDir;
     data.size = isFolder ? 0 : entry.size;
     data.modifiedMsecs = entry.modifiedMsecs;

@@ -254,7 +254,7 @@ void qorvPellandra::makeNewFolder()
             created.modifiedMsecs = now.toMSecsSinceEpoch();
             auto *folder = new CompilationItem(created);
             fileTreeEntries.append({created.id, target->text(ColumnId).toLongLong(), ItemTypeFolder,
-                                    name, QString(), 0, folder});
+                                    name, 0, folder});
             target->addChild(folder);
             refreshTotals();
         } else if (auto *folder = dynamic_cast<CompilationItem *>(target);

@@ -141,7 +141,8 @@ void TestCompilationEditing::folderOfThreeFilesGoesAboveRootFiles()
     QCOMPARE(fileTreeEntries.size(), qsizetype(5));
     const FileTreeEntry *a = fileTreeEntries.entryForItem(photos->child(0));
     QCOMPARE(a->parentId, photos->text(ColumnId).toLongLong());
-    QCOMPARE(a->sourceDir, dir->filePath("photos"));
+    QCOMPARE(a->item, photos->child(0));
+    QCOMPARE(photos->child(0)->text(ColumnPath), dir->filePath("photos"));
     QCOMPARE(photos->child(0)->text(ColumnSize), QStringLiteral("1000 bytes"));
     QCOMPARE(photos->text(ColumnPath), dir->path());
     QCOMPARE(window->totalsLabel()->text(),

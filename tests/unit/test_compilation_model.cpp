@@ -21,7 +21,7 @@ namespace {
 FileTreeEntry entry(qint64 id, qint64 parentId, qint32 type, const QString &name,
                     QTreeWidgetItem *item = nullptr, qint64 size = 0)
 {
-    return FileTreeEntry{id, parentId, type, name, QStringLiteral("/src"), size, item};
+    return FileTreeEntry{id, parentId, type, name, size, item};
 }
 
 // The lookup as a plain walk from the start, the reference the index must agree with.
@@ -348,11 +348,19 @@ void TestCompilationModel::listingSortsAsQtComparesWithoutCase()
 
 void TestCompilationModel::upperCasedNameIsToUpper()
 {
-    for (const QString &name :
-         {QString(), QStringLiteral("readme.txt"), QStringLiteral("README.TXT"),
-          QStringLiteral("MiXeD_09 [x]{y}~"), QStringLiteral("@`az{AZ["), QString::fromUtf8("straße"),
-          QString::fromUtf8("émile"), QString::fromUtf8("ǆ dž"), QString::fromUtf8("😀 a")}) {
+    const QStringList names{QString(), QStringLiteral("readme.txt"), QStringLiteral("README.TXT"),
+                            QStringLiteral("readme.tx"), QStringLiteral("MiXeD_09 [x]{y}~"),
+                            QStringLiteral("@`az{AZ["), QString::fromUtf8("straße"),
+                            QStringLiteral("strasse"), QString::fromUtf8("émile"),
+                            QString::fromUtf8("Émile"), QString::fromUtf8("ǆ dž"),
+                            QString::fromUtf8("😀 a")};
+    for (const QString &name : names) {
         QCOMPARE(upperCasedName(name), name.toUpper());
+        // The name index compares a record's name with an upper-cased one:
+        // "straße" and "strasse" are one name to it, as to toUpper().
+        for (const QString &other : names)
+            QVERIFY2(isUpperCaseOf(other.toUpper(), name) == (other.toUpper() == name.toUpper()),
+                     qPrintable(name + " / " + other));
     }
 }
 
