@@ -31,15 +31,20 @@ inline bool isFile(const QTreeWidgetItem *item)
     return item && kindOf(item) == ItemTypeFile;
 }
 
-// The name on the disc (the shown name).
+// The name on the disc (the shown name). Compilation items answer it
+// without a QVariant: the assembly asks once per file.
 inline QString nameOf(const QTreeWidgetItem *item)
 {
+    if (item->type() == CompilationItem::Type)
+        return static_cast<const CompilationItem *>(item)->columnText(ColumnName);
     return item->text(ColumnName);
 }
 
 // The folder holding a file's source.
 inline QString sourceDirOf(const QTreeWidgetItem *item)
 {
+    if (item->type() == CompilationItem::Type)
+        return static_cast<const CompilationItem *>(item)->itemData().sourceDir;
     return item->text(ColumnPath);
 }
 
@@ -47,7 +52,8 @@ inline QString sourceDirOf(const QTreeWidgetItem *item)
 inline QString sourcePathOf(const QTreeWidgetItem *item)
 {
     QString path = sourceDirOf(item) + QLatin1Char('/') + nameOf(item);
-    path.replace(QLatin1String("//"), QLatin1String("/"));
+    if (path.contains(QLatin1String("//")))
+        path.replace(QLatin1String("//"), QLatin1String("/"));
     return path;
 }
 
