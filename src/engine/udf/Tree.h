@@ -20,8 +20,10 @@ class SourceFolder;
 namespace udf {
 
 struct Node {
+    // The flags come together at the end: a node is allocated on its own,
+    // and packing them keeps it a size class smaller (a volume has a node
+    // for every file).
     std::u16string name;    // NFC; empty for the root
-    bool directory = false;
     Node *parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 
@@ -29,24 +31,26 @@ struct Node {
     std::string source;
     std::uint64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch, UTC
-    bool executable = false;
-    // The checksum list's own node: its data is the list, not a source.
-    bool checksumList = false;
     int checksumEntry = -1; // a file's line in the checksum list
 
     // Placed by the planner (partition-relative blocks).
-    std::uint64_t uniqueId = 0;
     std::uint32_t entryBlock = 0;
+    std::uint64_t uniqueId = 0;
     std::uint32_t dataBlock = 0;
     std::uint32_t streamBytes = 0;     // folders: their identifier stream
     std::uint32_t childFolders = 0;
 
     // The ISO 9660 bridge: identifier, and for folders the path table number
     // and directory extent, for the primary [0] and the Joliet [1] tree.
-    std::array<std::string, 2> isoName;
     std::array<std::uint16_t, 2> isoNumber{};
+    std::array<std::string, 2> isoName;
     std::array<std::uint32_t, 2> isoBlock{};
     std::array<std::uint32_t, 2> isoBytes{};
+
+    bool directory = false;
+    bool executable = false;
+    // The checksum list's own node: its data is the list, not a source.
+    bool checksumList = false;
     bool inIso = false;
 
     std::string displayPath() const; // "/folder/file" in UTF-8
