@@ -118,8 +118,10 @@ bool CompilationItem::operator<(const QTreeWidgetItem &other) const
         const auto &that = static_cast<const CompilationItem &>(other).m_data;
         if (m_data.type != that.type)
             return m_data.type < that.type;
-        const QString upper = upperCasedName(m_data.name);
-        const QString thatUpper = upperCasedName(that.name);
+        QVarLengthArray<char16_t, 128> buffer, thatBuffer;
+        QString spare, thatSpare;
+        const QStringView upper = upperCasedView(m_data.name, buffer, spare);
+        const QStringView thatUpper = upperCasedView(that.name, thatBuffer, thatSpare);
         if (upper == thatUpper)
             return false;
         return QString::localeAwareCompare(upper, thatUpper) < 0;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
+#include <QVarLengthArray>
 
 // The text columns every compilation item carries. Columns 2 to 6 are hidden
 // bookkeeping: saving a collection and assembling a disc image read an
@@ -42,6 +44,26 @@ inline QString upperCasedName(const QString &name)
         out[i] = QChar(unit >= u'a' && unit <= u'z' ? char16_t(unit - 32) : unit);
     }
     return upper;
+}
+
+// upperCasedName(name) as a view: an ASCII name is upper-cased into
+// `buffer`, any other into `spare`. Sorting compares names a dozen times
+// each, and a copy on the heap for every comparison slowed it by a third.
+inline QStringView upperCasedView(const QString &name, QVarLengthArray<char16_t, 128> &buffer,
+                                  QString &spare)
+{
+    const QChar *units = name.constData();
+    const qsizetype length = name.size();
+    buffer.resize(length);
+    for (qsizetype i = 0; i < length; ++i) {
+        const char16_t unit = units[i].unicode();
+        if (unit >= 0x80) {
+            spare = name.toUpper();
+            return spare;
+        }
+        buffer[i] = unit >= u'a' && unit <= u'z' ? char16_t(unit - 32) : unit;
+    }
+    return QStringView(buffer.constData(), length);
 }
 
 // Whether `upper` equals upperCasedName(name), without making that copy for

@@ -356,6 +356,9 @@ void TestCompilationModel::upperCasedNameIsToUpper()
                             QString::fromUtf8("😀 a")};
     for (const QString &name : names) {
         QCOMPARE(upperCasedName(name), name.toUpper());
+        QVarLengthArray<char16_t, 128> buffer;
+        QString spare;
+        QCOMPARE(upperCasedView(name, buffer, spare), QStringView(name.toUpper()));
         // The name index compares a record's name with an upper-cased one:
         // "straße" and "strasse" are one name to it, as to toUpper().
         for (const QString &other : names)
