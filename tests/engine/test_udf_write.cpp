@@ -223,6 +223,38 @@ struct EngineVolume {
     }
 };
 
+// A recorder of drives.json opened through the engine, with the buffers its
+// calls report into, and let go when the test leaves.
+struct EngineRecorder {
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    DiscEngineHandle device = nullptr;
+
+    EngineRecorder() = default;
+    EngineRecorder(const EngineRecorder &) = delete;
+    EngineRecorder &operator=(const EngineRecorder &) = delete;
+    ~EngineRecorder() { DiscEngine_Destroy(&device); }
+    bool open(const char *name)
+    {
+        return DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                     nullptr, nullptr, name, 0)
+            == 0;
+    }
+    // One real (not test) write, the disc left open for another session; 0
+    // when it was written.
+    int write(DiscEngineHandle tree)
+    {
+        return DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message,
+                                                                &status, sense, tree, 0, 0, 0, 1, 5);
+    }
+    int verify(DiscEngineHandle tree, int &verified)
+    {
+        return DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
+                                                       tree, 0, &verified, 100);
+    }
+};
+
 } // namespace
 
 class TestUdfWrite : public QObject {
@@ -499,30 +531,20 @@ void TestUdfWrite::burnsThroughLibburnAndRefusesAppending()
     DiscEngine_Destroy(&volume);
     DiscEngine_Destroy(&root); // the image keeps what it needs
 
-    char message[DISCENGINE_MESSAGE_SIZE] = {};
-    int status = 0;
-    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
     for (const char *name : {"CdRom1000", "CdRom1001"}) {
-        DiscEngineHandle device = nullptr;
-        QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
-                                                       nullptr, nullptr, name, 0),
-                 0);
-        const int wrote = DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
-            device, message, sizeof message, &status, sense, tree, 0, 0, 0, 1, 5);
+        EngineRecorder recorder;
+        QVERIFY(recorder.open(name));
+        const int wrote = recorder.write(tree);
         if (QByteArray(name) == "CdRom1001") {
             // UDF is found from the first sector; it cannot follow other data.
             QCOMPARE(wrote, -1);
-            QVERIFY2(QByteArray(message).contains("erase it"), message);
+            QVERIFY2(QByteArray(recorder.message).contains("erase it"), recorder.message);
         } else {
-            QVERIFY2(wrote == 0, message);
+            QVERIFY2(wrote == 0, recorder.message);
             int verified = 0;
-            QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status,
-                                                             sense, tree, 0, &verified, 100)
-                         == 0,
-                     message);
+            QVERIFY2(recorder.verify(tree, verified) == 0, recorder.message);
             QCOMPARE(verified, 100);
         }
-        DiscEngine_Destroy(&device);
     }
     DiscEngine_Destroy(&tree);
 
@@ -551,25 +573,16 @@ void TestUdfWrite::verifyNamesTheAlteredFile()
     QVERIFY(second);
     const qint64 offset = (udf::kPartitionStart + second->dataBlock) * 2048LL + 5000;
 
-    char message[DISCENGINE_MESSAGE_SIZE] = {};
-    int status = 0;
-    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
-    DiscEngineHandle device = nullptr;
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
-                                                   nullptr, nullptr, "CdRom1002", 0),
-             0);
-    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message, &status,
-                                                              sense, tree, 0, 0, 0, 1, 5)
-                 == 0,
-             message);
+    EngineRecorder recorder;
+    QVERIFY(recorder.open("CdRom1002"));
+    QVERIFY2(recorder.write(tree) == 0, recorder.message);
     QFile image(m_dir.filePath(QStringLiteral("plain.udf")));
     QVERIFY(image.open(QIODevice::ReadWrite) && image.seek(offset) && image.write("X", 1) == 1);
     image.close();
     int verified = 0;
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
-                                                     tree, 0, &verified, 100),
-             -1);
-    QVERIFY2(QByteArray(message).endsWith("differs from the sources (/second.bin)"), message);
+    QCOMPARE(recorder.verify(tree, verified), -1);
+    QVERIFY2(QByteArray(recorder.message).endsWith("differs from the sources (/second.bin)"),
+             recorder.message);
 
     // The disc mended, two sources altered: verification goes on to the end
     // and names both, each with its first differing byte.
@@ -579,9 +592,7 @@ void TestUdfWrite::verifyNamesTheAlteredFile()
         QFile file(source + "/" + QLatin1String(name));
         QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(at) && file.write("?", 1) == 1);
     }
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
-                                                     tree, 0, &verified, 100),
-             -1);
+    QCOMPARE(recorder.verify(tree, verified), -1);
     std::int64_t files = 0, bytes = 0;
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, &files, &bytes, nullptr), 2);
     QCOMPARE(files, 4);
@@ -600,7 +611,6 @@ void TestUdfWrite::verifyNamesTheAlteredFile()
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyFinding(tree, 2, nullptr, 0, nullptr, nullptr,
                                                                nullptr),
              -1);
-    DiscEngine_Destroy(&device);
 }
 
 // With a checksum list the files are read and summed on a thread of the
@@ -618,34 +628,20 @@ void TestUdfWrite::summedBurnStopsAtAChangedSource()
     QVERIFY(made.make(source, u"Summed", true));
     DiscEngineHandle tree = made.tree;
 
-    char message[DISCENGINE_MESSAGE_SIZE] = {};
-    int status = 0;
-    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
-    DiscEngineHandle device = nullptr;
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
-                                                   nullptr, nullptr, "CdRom1003", 0),
-             0);
+    EngineRecorder recorder;
+    QVERIFY(recorder.open("CdRom1003"));
     QVERIFY(writeFile(source + "/c.bin", big + "grown"));
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message, &status,
-                                                              sense, tree, 0, 0, 0, 1, 5),
-             -1);
-    QVERIFY2(QByteArray(message).contains("c.bin") && QByteArray(message).contains("changed size"),
-             message);
+    QCOMPARE(recorder.write(tree), -1);
+    const QByteArray failure(recorder.message);
+    QVERIFY2(failure.contains("c.bin") && failure.contains("changed size"), recorder.message);
 
     QVERIFY(writeFile(source + "/c.bin", big));
-    QVERIFY2(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message, &status,
-                                                              sense, tree, 0, 0, 0, 1, 5)
-                 == 0,
-             message);
+    QVERIFY2(recorder.write(tree) == 0, recorder.message);
     int verified = 0;
-    QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
-                                                     tree, 0, &verified, 100)
-                 == 0,
-             message);
+    QVERIFY2(recorder.verify(tree, verified) == 0, recorder.message);
     std::int64_t checked = 0;
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(tree, nullptr, nullptr, &checked), 0);
     QCOMPARE(checked, 3);
-    DiscEngine_Destroy(&device);
 }
 
 QTEST_GUILESS_MAIN(TestUdfWrite)
