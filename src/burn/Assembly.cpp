@@ -15,6 +15,23 @@
 
 using namespace assembly;
 
+namespace {
+
+// The files below `folder` in the order the ISO9660 assembly meets them:
+// depth first, each folder's children from the last.
+void listFilesLastFirst(QTreeWidgetItem *folder, std::vector<QTreeWidgetItem *> &files)
+{
+    for (int i = folder ? folder->childCount() - 1 : -1; i >= 0; --i) {
+        QTreeWidgetItem *child = folder->child(i);
+        if (isFolder(child))
+            listFilesLastFirst(child, files);
+        else
+            files.push_back(child);
+    }
+}
+
+} // namespace
+
 bool cd_devices::assembleFileTree(QTreeWidgetItem *root)
 {
     // stopRequested is cleared by the interface thread when the burn is
@@ -76,6 +93,10 @@ bool ImageAssembly::assembleIso(QTreeWidgetItem *root)
     d.log(0, tr("ISO9660JolietFileTree created"));
     d.log(0, tr("Assembling ISO9660JolietFileTree"));
     itemsTotal = quint64(fileTreeEntries.size());
+    std::vector<QTreeWidgetItem *> files;
+    files.reserve(size_t(itemsTotal));
+    listFilesLastFirst(root, files);
+    sources = std::make_unique<SourceChecks>(std::move(files));
     DiscEngineNode rootNode = DiscEngine_ISO9660JolietFileTree_GetRoot(d.isoTree);
     // Children go in from the last: libisofs keeps a folder's children in
     // a sorted list and walks it from the start for every insertion, so the
@@ -120,17 +141,16 @@ bool ImageAssembly::addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode paren
     const QString imagePath = parentPath + QLatin1Char('/') + items::nameOf(file);
     if (refusesLongPath(imagePath, !topLevel, QT_TR_NOOP("Cannot assembly ISO9660JolietFileTree")))
         return false;
-    const QString source = sourcePathOf(file);
-    const QByteArray encoded = QFile::encodeName(source);
-    if (const QString problem = sourceProblem(source, encoded, sources); !problem.isEmpty()) {
-        d.log(2, problem);
+    const SourceChecks::Checked checked = sources->take(file);
+    if (!checked.problem.isEmpty()) {
+        d.log(2, checked.problem);
         ++d.leftOutInAssembly;
     } else {
         char message[DISCENGINE_MESSAGE_SIZE] = {};
         int status = 0;
         DiscEngineNode node = nullptr;
         if (DiscEngine_ISO9660JolietFileTree_Add(d.isoTree, message, sizeof message, &status,
-                                                 encoded.constData(), nullptr, 2,
+                                                 checked.encoded.constData(), nullptr, 2,
                                                  &parent, &node)
             != 0) {
             lastErrorText = QString::fromUtf8(message);

@@ -7,8 +7,11 @@
 // that cannot be read are left out, logged and counted in
 // leftOutInAssembly.
 
-#include "compilation/DirectoryListing.h"
+#include "burn/SourceChecks.h"
 #include "drives/cd_devices.h"
+
+#include <memory>
+#include <vector>
 
 class ImageAssembly {
 public:
@@ -37,5 +40,5 @@ private:
     quint64 itemsTotal = 0;
     quint64 itemsDone = 0;
     int lastPercent = -1;
-    FolderByFolder sources; // the last file's folder, held open
+    std::unique_ptr<SourceChecks> sources; // made ahead of the walk over the items
 };

@@ -18,6 +18,22 @@ using namespace assembly;
 
 using items::nameOf;
 
+// The files below `folder` in the order the UDF assembly meets them: depth
+// first, each folder's children from the first, leaving out nameless items
+// with all they hold.
+void listFilesInOrder(QTreeWidgetItem *folder, std::vector<QTreeWidgetItem *> &files)
+{
+    for (int i = 0; folder && i < folder->childCount(); ++i) {
+        QTreeWidgetItem *child = folder->child(i);
+        if (nameOf(child).isEmpty())
+            continue;
+        if (isFolder(child))
+            listFilesInOrder(child, files);
+        else
+            files.push_back(child);
+    }
+}
+
 QString engineFailureText()
 {
     char message[DISCENGINE_MESSAGE_SIZE] = {};
@@ -42,15 +58,14 @@ bool ImageAssembly::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode paren
     }
     // A source that is gone or cannot be read is left out and said so now,
     // rather than failing the write halfway through a write-once disc.
-    const QString source = sourcePathOf(item);
-    if (const QString problem = sourceProblem(source, QFile::encodeName(source), sources);
-        !problem.isEmpty()) {
-        d.log(2, problem);
+    const SourceChecks::Checked checked = sources->take(item);
+    if (!checked.problem.isEmpty()) {
+        d.log(2, checked.problem);
         ++d.leftOutInAssembly;
         return true;
     }
     if (DiscEngine_UDF2_FileUnicodeCreate(&node, name.toStdU16String().c_str(),
-                                          source.toStdU16String().c_str(), &unused, parent)
+                                          checked.source.toStdU16String().c_str(), &unused, parent)
         != 0)
         return refuseUdfItem();
     return true;
@@ -73,6 +88,10 @@ bool ImageAssembly::assembleUdf(QTreeWidgetItem *root)
     itemsTotal = quint64(fileTreeEntries.size());
     lastPercent = -1;
     itemsDone = 0;
+    std::vector<QTreeWidgetItem *> files;
+    files.reserve(size_t(itemsTotal));
+    listFilesInOrder(root, files);
+    sources = std::make_unique<SourceChecks>(std::move(files));
     for (int i = 0; root && i < root->childCount(); ++i) {
         QTreeWidgetItem *child = root->child(i);
         if (nameOf(child).isEmpty())

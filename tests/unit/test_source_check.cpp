@@ -2,6 +2,8 @@
 // image, looked at folder by folder with the folder held open.
 
 #include "burn/AssemblyItems.h"
+#include "burn/SourceChecks.h"
+#include "compilation/CompilationItem.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,6 +16,7 @@ class TestSourceCheck : public QObject {
     Q_OBJECT
 private slots:
     void sourcesAcrossFoldersAreJudgedAsByPath();
+    void checksMadeAheadAreTheChecksMadeOnTheSpot();
 };
 
 void TestSourceCheck::sourcesAcrossFoldersAreJudgedAsByPath()
@@ -54,6 +57,67 @@ void TestSourceCheck::sourcesAcrossFoldersAreJudgedAsByPath()
         QCOMPARE(sourceProblem(path, encoded, held), expected);
         QCOMPARE(sourceProblem(path, encoded, fresh), expected);
     }
+}
+
+// The assembly takes its checks from a thread that runs ahead of it: every
+// check must be the one made on the spot, for the right file, also when the
+// assembly asks out of the expected order or stops halfway.
+void TestSourceCheck::checksMadeAheadAreTheChecksMadeOnTheSpot()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // More files than the thread runs ahead, in three folders, with a few
+    // that cannot go on a disc among them.
+    std::vector<std::unique_ptr<CompilationItem>> owned;
+    std::vector<QTreeWidgetItem *> files;
+    const int count = int(SourceChecks::kAhead) * 3;
+    for (int i = 0; i < count; ++i) {
+        const QString folder = dir.filePath(QStringLiteral("f%1").arg(i % 3));
+        QVERIFY(QDir().mkpath(folder));
+        const QString name = QStringLiteral("file %1.txt").arg(i);
+        if (i % 97 == 5)
+            QVERIFY(::mkfifo(QFile::encodeName(folder + "/" + name).constData(), 0644) == 0);
+        else if (i % 89 != 7) { // else missing
+            QFile f(folder + "/" + name);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("x") == 1);
+        }
+        CompilationItem::Data data;
+        data.name = name;
+        data.sourceDir = folder + "/"; // a trailing slash, as a folder added at "/" has
+        owned.push_back(std::make_unique<CompilationItem>(data));
+        files.push_back(owned.back().get());
+    }
+    const auto expected = [&](int i) {
+        FolderByFolder fresh;
+        return SourceChecks::checkNow(files[size_t(i)], fresh);
+    };
+    const auto same = [](const SourceChecks::Checked &a, const SourceChecks::Checked &b) {
+        return a.source == b.source && a.encoded == b.encoded && a.problem == b.problem;
+    };
+    QVERIFY(expected(5).problem.contains("named pipe"));
+    QVERIFY(expected(7).problem.contains("does not exist"));
+    QVERIFY(!expected(6).source.contains("//"));
+
+    {
+        SourceChecks inOrder(files);
+        for (int i = 0; i < count; ++i)
+            QVERIFY2(same(inOrder.take(files[size_t(i)]), expected(i)), qPrintable(QString::number(i)));
+    }
+    {
+        // One file skipped in the middle: that one and every later one are
+        // still judged right. Destroyed with checks left untaken.
+        SourceChecks skipping(files);
+        for (int i = 0; i < count / 2; ++i) {
+            if (i == 300)
+                continue;
+            QVERIFY2(same(skipping.take(files[size_t(i)]), expected(i)), qPrintable(QString::number(i)));
+        }
+    }
+    {
+        SourceChecks untouched(files); // never asked: stops without waiting for every check
+    }
+    SourceChecks none({});
+    QVERIFY(same(none.take(files[6]), expected(6)));
 }
 
 QTEST_GUILESS_MAIN(TestSourceCheck)
