@@ -3,6 +3,7 @@
 #include "compilation/Compilation.h"
 #include "compilation/CompilationItem.h"
 #include "compilation/DirectoryListing.h"
+#include "compilation/ListingsAhead.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -31,11 +32,13 @@ void additem_thread::run()
 {
     beginBuilding();
     foldersOnPath.clear();
+    listings = std::make_unique<ListingsAhead>();
     for (const QString &path : std::as_const(inputPaths)) {
         if (stopRequested)
             break;
         addInputPath(path);
     }
+    listings.reset();
     finishBuilding();
     emit additemToFileTreeFinished(target());
 }
@@ -124,11 +127,21 @@ void additem_thread::addFolderContents(const QString &folderPath, CompilationIte
 
     std::vector<DirectoryEntry> entries;
     QString listingError;
-    if (!listDirectory(folderPath, entries, &listingError)) {
+    bool listed = false;
+    if (!listings->take(folderPath, entries, listed, listingError))
+        listed = listDirectory(folderPath, entries, &listingError);
+    if (!listed) {
         // The folder itself stays (it may get other content); what it holds
         // cannot be read, and the user must hear of it.
         leaveOut(folderPath, tr("its contents cannot be read (%1)").arg(listingError));
     }
+    // The folders below are entered in the listing's order, each as soon
+    // as the items before it are built.
+    std::vector<QString> subfolders;
+    for (const DirectoryEntry &entry : entries)
+        if (entry.kind == DirectoryEntry::Kind::Folder && entry.nameIsValid)
+            subfolders.push_back(childPath(folderPath, entry.name));
+    listings->expect(subfolders);
     for (const DirectoryEntry &entry : entries) {
         if (stopRequested)
             break;
@@ -155,6 +168,7 @@ void additem_thread::addFolderContents(const QString &folderPath, CompilationIte
             leaveOut(childPath(folderPath, entry.name), reasonLeftOut(entry));
         }
     }
+    listings->forget(subfolders); // those passed by: loops, clashes, a stop
     foldersOnPath.remove(identity);
 }
 

@@ -7,9 +7,11 @@
 #include <QStringList>
 #include <QThread>
 
+#include <memory>
 #include <utility>
 
 class CompilationItem;
+class ListingsAhead;
 struct DirectoryEntry;
 class QTreeWidgetItem;
 
@@ -50,4 +52,6 @@ private:
     // Folders on the path being walked (device, inode): a folder met again
     // below itself is not entered, so a loop in the file system ends.
     QSet<std::pair<quint64, quint64>> foldersOnPath;
+    // The folders the run enters next, listed beside it (during run() only).
+    std::unique_ptr<ListingsAhead> listings;
 };

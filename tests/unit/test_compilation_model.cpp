@@ -3,6 +3,7 @@
 #include "compilation/CountdownProgress.h"
 #include "compilation/DirectoryListing.h"
 #include "compilation/ItemColumns.h"
+#include "compilation/ListingsAhead.h"
 #include "compilation/SizeText.h"
 
 #include <QLabel>
@@ -60,6 +61,7 @@ private slots:
     void indexAgreesWithLinearWalk();
     void removingMostRecordsKeepsOrderAndLookups();
     void listingSortsAsQtComparesWithoutCase();
+    void listingsMadeAheadAreTheListingsMadeOnTheSpot();
     void upperCasedNameIsToUpper();
 
     void formatSizeText_data();
@@ -344,6 +346,75 @@ void TestCompilationModel::listingSortsAsQtComparesWithoutCase()
     for (size_t i = 1; i < listed.size(); ++i)
         QVERIFY2(listed[i - 1].name.compare(listed[i].name, Qt::CaseInsensitive) <= 0,
                  qPrintable(listed[i - 1].name + " before " + listed[i].name));
+}
+
+// An add takes each folder's listing from a thread that lists the folders
+// it enters next: every listing must be the one listDirectory() makes at
+// that moment, for the right folder, whatever the add does in between.
+void TestCompilationModel::listingsMadeAheadAreTheListingsMadeOnTheSpot()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // a/ with a1/ and a2/, b/, c/; more entries in all than are listed ahead.
+    const QStringList folders{"a", "a/a1", "a/a2", "b", "c"};
+    for (const QString &folder : folders) {
+        QVERIFY(QDir().mkpath(dir.filePath(folder)));
+        for (int i = 0; i < int(ListingsAhead::kEntriesAhead) / 2; ++i) {
+            QFile file(dir.filePath(folder + QStringLiteral("/f%1").arg(i)));
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(QByteArray(i % 7, 'x')) == i % 7);
+        }
+    }
+    const auto path = [&](const QString &folder) { return dir.filePath(folder); };
+    const auto same = [](const QString &folder, const std::vector<DirectoryEntry> &entries,
+                         bool listed, const QString &error) {
+        std::vector<DirectoryEntry> expected;
+        QString expectedError;
+        if (listDirectory(folder, expected, &expectedError) != listed || error != expectedError
+            || entries.size() != expected.size())
+            return false;
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].name != expected[i].name || entries[i].kind != expected[i].kind
+                || entries[i].size != expected[i].size || entries[i].inode != expected[i].inode)
+                return false;
+        return true;
+    };
+    std::vector<DirectoryEntry> entries;
+    bool listed = false;
+    QString error;
+    ListingsAhead ahead;
+    // The add enters a folder with the thread's listing, or with its own
+    // when the thread is busy with others: the same either way.
+    const auto enter = [&](const QString &folder) {
+        const bool taken = ahead.take(path(folder), entries, listed, error);
+        if (!taken)
+            listed = listDirectory(path(folder), entries, &error);
+        return taken;
+    };
+
+    QVERIFY(!ahead.take(path("a"), entries, listed, error)); // never expected
+    ahead.expect({path("a"), path("gone"), path("b"), path("c")});
+    QVERIFY(enter("a")); // the next one with the thread free: always the thread's
+    QVERIFY(same(path("a"), entries, listed, error));
+    // Entered a: its folders come before b and c.
+    ahead.expect({path("a/a1"), path("a/a2")});
+    enter("a/a1");
+    QVERIFY(same(path("a/a1"), entries, listed, error));
+    enter("a/a2");
+    QVERIFY(same(path("a/a2"), entries, listed, error));
+    ahead.forget({path("a/a1"), path("a/a2")});
+    // A folder that cannot be listed says why, as listDirectory() does.
+    enter("gone");
+    QVERIFY(!listed && !error.isEmpty());
+    QVERIFY(same(path("gone"), entries, listed, error));
+    // b is passed by (a loop, a clash): forgotten, it is not handed out.
+    ahead.forget({path("b")});
+    QVERIFY(!ahead.take(path("b"), entries, listed, error));
+    enter("c");
+    QVERIFY(same(path("c"), entries, listed, error));
+
+    // Stopped with listings expected and not taken: it does not wait for them.
+    ListingsAhead stopped;
+    stopped.expect({path("a"), path("b"), path("c")});
 }
 
 void TestCompilationModel::upperCasedNameIsToUpper()

@@ -1,0 +1,112 @@
+#include "compilation/ListingsAhead.h"
+
+#include <algorithm>
+
+ListingsAhead::ListingsAhead() : m_thread([this] { listAhead(); }) {}
+
+ListingsAhead::~ListingsAhead()
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        m_stopping = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+void ListingsAhead::expect(const std::vector<QString> &folders)
+{
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+            if (*folder == m_current || m_listed.contains(*folder))
+                continue;
+            m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), *folder),
+                            m_waiting.end());
+            m_waiting.push_back(*folder);
+        }
+    }
+    m_changed.notify_all();
+}
+
+bool ListingsAhead::take(const QString &folder, std::vector<DirectoryEntry> &entries,
+                         bool &listed, QString &error)
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    // Waits while `folder` is being listed, or is the next one and the
+    // thread is free to start it (it was woken for it).
+    m_changed.wait(hold, [&] {
+        const bool next = m_current.isEmpty() && !m_waiting.empty() && m_waiting.back() == folder
+            && hasRoom();
+        return m_stopping || (m_current != folder && !next);
+    });
+    const auto found = m_listed.find(folder);
+    if (found == m_listed.end()) {
+        // Not started, and the thread is busy with other folders: listed
+        // by the caller at once rather than after them.
+        m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), folder), m_waiting.end());
+        return false;
+    }
+    entries = std::move(found->entries);
+    listed = found->listed;
+    error = found->error;
+    m_entriesHeld -= entries.size();
+    m_listed.erase(found);
+    hold.unlock();
+    m_changed.notify_all(); // room for the next listing
+    return true;
+}
+
+bool ListingsAhead::hasRoom() const
+{
+    return m_entriesHeld < kEntriesAhead && std::size_t(m_listed.size()) < kFoldersAhead;
+}
+
+void ListingsAhead::drop(const QString &folder)
+{
+    m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), folder), m_waiting.end());
+    const auto found = m_listed.find(folder);
+    if (found != m_listed.end()) {
+        m_entriesHeld -= found->entries.size();
+        m_listed.erase(found);
+    }
+}
+
+void ListingsAhead::forget(const std::vector<QString> &folders)
+{
+    {
+        std::unique_lock<std::mutex> hold(m_lock);
+        // One being listed now is dropped once it is made.
+        m_changed.wait(hold, [&] {
+            return std::find(folders.begin(), folders.end(), m_current) == folders.end();
+        });
+        for (const QString &folder : folders)
+            drop(folder);
+    }
+    m_changed.notify_all();
+}
+
+void ListingsAhead::listAhead()
+{
+    std::unique_lock<std::mutex> hold(m_lock);
+    for (;;) {
+        m_changed.wait(hold, [this] {
+            return m_stopping || (!m_waiting.empty() && hasRoom());
+        });
+        if (m_stopping)
+            return;
+        const QString folder = m_waiting.back();
+        m_current = folder;
+        m_waiting.pop_back();
+        hold.unlock();
+        Listing listing;
+        listing.listed = listDirectory(folder, listing.entries, &listing.error);
+        hold.lock();
+        m_entriesHeld += listing.entries.size();
+        m_listed.insert(folder, std::move(listing));
+        m_current.clear();
+        hold.unlock();
+        m_changed.notify_all();
+        hold.lock();
+    }
+}
