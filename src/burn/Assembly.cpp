@@ -147,11 +147,10 @@ bool ImageAssembly::addFileToIsoTree(QTreeWidgetItem *file, DiscEngineNode paren
         ++d.leftOutInAssembly;
     } else {
         char message[DISCENGINE_MESSAGE_SIZE] = {};
-        int status = 0;
         DiscEngineNode node = nullptr;
-        if (DiscEngine_ISO9660JolietFileTree_Add(d.isoTree, message, sizeof message, &status,
-                                                 checked.encoded.constData(), nullptr, 2,
-                                                 &parent, &node)
+        if (DiscEngine_ISO9660JolietFileTree_AddExamined(d.isoTree, message, sizeof message,
+                                                         checked.encoded.constData(), &checked.facts,
+                                                         &parent, &node)
             != 0) {
             lastErrorText = QString::fromUtf8(message);
             d.log(2, tr("Cannot assembly ISO9660JolietFileTree"));

@@ -33,6 +33,8 @@ SourceChecks::Checked SourceChecks::checkNow(QTreeWidgetItem *file, FolderByFold
     checked.source = assembly::sourcePathOf(file);
     checked.encoded = QFile::encodeName(checked.source);
     checked.problem = assembly::sourceProblem(checked.source, checked.encoded, folders);
+    if (checked.problem.isEmpty())
+        checked.facts = folders.facts();
     return checked;
 }
 

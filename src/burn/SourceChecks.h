@@ -18,6 +18,8 @@
 
 #include "compilation/DirectoryListing.h"
 
+#include <sys/stat.h>
+
 class QTreeWidgetItem;
 
 class SourceChecks {
@@ -26,6 +28,9 @@ public:
         QString source;     // the file's source path
         QByteArray encoded; // the same in the file system's encoding
         QString problem;    // why the file is left out; empty when it can go on the disc
+        // What stat(2) said of the source (of a link's target) when it can
+        // go on the disc: the engine takes it instead of looking again.
+        struct stat facts {};
     };
 
     // `files`: the file items, in the order take() will be asked for them.

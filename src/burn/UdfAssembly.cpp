@@ -64,8 +64,8 @@ bool ImageAssembly::addItemToUdfTree(QTreeWidgetItem *item, DiscEngineNode paren
         ++d.leftOutInAssembly;
         return true;
     }
-    if (DiscEngine_UDF2_FileUnicodeCreate(&node, name.toStdU16String().c_str(),
-                                          checked.source.toStdU16String().c_str(), &unused, parent)
+    if (DiscEngine_UDF2_FileUnicodeCreateExamined(&node, name.toStdU16String().c_str(),
+                                                  checked.encoded.constData(), &checked.facts, parent)
         != 0)
         return refuseUdfItem();
     return true;

@@ -25,7 +25,7 @@ qint64 msecsOf(const struct timespec &time)
 // Fills kind, size, time and identity; a symbolic link is followed, so a
 // link to a folder lists as that folder (the add's loop guard works on the
 // target's identity) and a link to a file gives that file's data.
-bool describe(int dirFd, const char *name, DirectoryEntry &entry)
+bool describe(int dirFd, const char *name, DirectoryEntry &entry, struct stat *kept = nullptr)
 {
     struct stat own {};
     if (fstatat(dirFd, name, &own, AT_SYMLINK_NOFOLLOW) != 0)
@@ -34,6 +34,8 @@ bool describe(int dirFd, const char *name, DirectoryEntry &entry)
     struct stat target {};
     const bool dangling = entry.isLink && fstatat(dirFd, name, &target, 0) != 0;
     const struct stat &facts = entry.isLink && !dangling ? target : own;
+    if (kept)
+        *kept = facts;
     entry.device = facts.st_dev;
     entry.inode = facts.st_ino;
     entry.modifiedMsecs = msecsOf(facts.st_mtim);
@@ -92,12 +94,13 @@ QString printableFileName(const QByteArray &bytes)
 
 namespace {
 
-DirectoryEntry examineAt(int folderFd, const char *name, const QString &path)
+DirectoryEntry examineAt(int folderFd, const char *name, const QString &path,
+                         struct stat *kept = nullptr)
 {
     DirectoryEntry entry;
     entry.name = path;
     entry.printableName = path;
-    if (!describe(folderFd, name, entry))
+    if (!describe(folderFd, name, entry, kept))
         entry.kind = DirectoryEntry::Kind::Missing;
     return entry;
 }
@@ -134,7 +137,8 @@ DirectoryEntry FolderByFolder::examine(const QString &path, const QByteArray &en
             m_name = encoded.constData() + slash + 1;
         }
     }
-    return examineAt(m_from, m_name, path);
+    m_facts = {};
+    return examineAt(m_from, m_name, path, &m_facts);
 }
 
 bool FolderByFolder::readable() const

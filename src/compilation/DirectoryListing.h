@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 // One entry of a folder as the compilation sees it.
 struct DirectoryEntry {
     // Missing: nothing there, or a symbolic link whose target is gone.
@@ -43,6 +45,9 @@ public:
     // Whether the path last examined can be read (access(2) with R_OK);
     // errno tells why not.
     bool readable() const;
+    // What stat(2) said of the path last examined (of a link's target);
+    // zeros when it found nothing.
+    const struct stat &facts() const { return m_facts; }
 
 private:
     QByteArray m_folder;
@@ -50,6 +55,7 @@ private:
     int m_descriptor = -1;
     int m_from = -1;              // where the last path was looked up from
     const char *m_name = nullptr; // and by which name (inside its `encoded`)
+    struct stat m_facts {};
 };
 
 // Lists a folder: hidden entries included, "." and ".." not, sorted by name

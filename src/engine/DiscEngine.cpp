@@ -465,6 +465,26 @@ int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, i
     return 0;
 }
 
+int DiscEngine_ISO9660JolietFileTree_AddExamined(DiscEngineHandle tree, char *message,
+                                                 int messageSize, const char *sourcePath,
+                                                 const struct stat *facts, DiscEngineNode *parent,
+                                                 DiscEngineNode *node)
+{
+    if (node)
+        *node = nullptr;
+    engine::IsoTree *isoTree = treeOf(tree);
+    if (!isoTree)
+        return fail(message, messageSize, noTreeText());
+    if (!parent || !*parent)
+        return fail(message, messageSize, noParentText());
+    if (!node || !facts || !sourcePath)
+        return fail(message, messageSize, noResultPlaceText());
+    QString error;
+    if (!isoTree->addExamined(*parent, QByteArray(sourcePath), *facts, node, error))
+        return fail(message, messageSize, error);
+    return 0;
+}
+
 int DiscEngine_ISO9660JolietFileTree_SetNodeTime(DiscEngineHandle tree, DiscEngineNode node,
                                                  std::int64_t seconds)
 {
@@ -602,6 +622,22 @@ int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name
     std::string error;
     *file = udf::Tree::addFile(*parentFolder, name ? name : u"", source.toStdString(), error,
                                tree ? &tree->sources : nullptr);
+    return *file ? 0 : udfFail(QString::fromStdString(error));
+}
+
+int DiscEngine_UDF2_FileUnicodeCreateExamined(DiscEngineNode *file, const char16_t *name,
+                                              const char *sourcePath, const struct stat *facts,
+                                              DiscEngineNode parent)
+{
+    if (file)
+        *file = nullptr;
+    if (!file || !facts || !sourcePath)
+        return udfFail(noResultPlaceText());
+    udf::Node *parentFolder = engine::UdfFolderTree::folderOf(parent);
+    if (!parentFolder)
+        return udfFail(treeMissingText());
+    std::string error;
+    *file = udf::Tree::addFile(*parentFolder, name ? name : u"", sourcePath, error, nullptr, facts);
     return *file ? 0 : udfFail(QString::fromStdString(error));
 }
 

@@ -33,6 +33,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct stat;
+
 #define DISCENGINE_MESSAGE_SIZE 1024
 #define DISCENGINE_SENSE_SIZE 54
 #define DISCENGINE_TEXT_SIZE 260        // vendor, product, revision, names
@@ -351,6 +353,16 @@ int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, i
                                          int *status, const char *sourcePath, const char *name,
                                          int flags, DiscEngineNode *parent, DiscEngineNode *node);
 
+// Adds a file as DiscEngine_ISO9660JolietFileTree_Add does, for a source
+// the caller has just looked at: `facts` is what stat(2) said of
+// `sourcePath` (of a link's target) and stands for the engine's own look,
+// which costs a system call per file. The source must be a regular file
+// the caller found readable; anything else is refused (-1, with the reason).
+int DiscEngine_ISO9660JolietFileTree_AddExamined(DiscEngineHandle tree, char *message,
+                                                 int messageSize, const char *sourcePath,
+                                                 const struct stat *facts, DiscEngineNode *parent,
+                                                 DiscEngineNode *node);
+
 // Gives a node of `tree` the modification time `seconds` (since 1970, UTC),
 // also as its access and change time, so that the disc keeps a folder's
 // time and the same sources give the same bytes. 0, or -1 for a null tree
@@ -423,6 +435,14 @@ int DiscEngine_UDF2_DirectoryUnicodeCreate(DiscEngineNode *folder, const char16_
 int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name,
                                       const char16_t *sourcePath, DiscEngineHandle *unused,
                                       DiscEngineNode parent);
+// Adds a file as DiscEngine_UDF2_FileUnicodeCreate does, for a source the
+// caller has just looked at and found readable: `sourcePath` in the file
+// system's encoding, `facts` what stat(2) said of it (of a link's target),
+// which stands for the engine's own opening of the file. Refused when
+// `facts` is not a regular file's.
+int DiscEngine_UDF2_FileUnicodeCreateExamined(DiscEngineNode *file, const char16_t *name,
+                                              const char *sourcePath, const struct stat *facts,
+                                              DiscEngineNode parent);
 // Puts a SHA256SUMS file at the root of the folder tree, listing every file
 // added so far (see DiscEngine_ISO9660JolietFileTree_AddChecksumList);
 // call it after the last file, before the volume is planned. Refused when

@@ -396,6 +396,26 @@ bool IsoTree::add(void *parent, const QByteArray &sourcePath, const QByteArray &
     return true;
 }
 
+bool IsoTree::addExamined(void *parent, const QByteArray &sourcePath, const struct stat &facts,
+                          void **node, QString &error)
+{
+    *node = nullptr;
+    if (!S_ISREG(facts.st_mode)) {
+        error = QStringLiteral("%1: %2").arg(
+            QString::fromUtf8(sourcePath),
+            QCoreApplication::translate("DiscEngine", "not a regular file"));
+        return false;
+    }
+    const int result = addRegularFile(parent, sourcePath.mid(sourcePath.lastIndexOf('/') + 1),
+                                      sourcePath, facts, node);
+    if (result < 0) {
+        *node = nullptr;
+        error = QStringLiteral("%1: %2").arg(QString::fromUtf8(sourcePath), libraryText(result));
+        return false;
+    }
+    return true;
+}
+
 int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                             const struct stat &facts, void **node)
 {

@@ -36,6 +36,11 @@ public:
     // `error` naming the item and libisofs' reason.
     bool add(void *parent, const QByteArray &sourcePath, const QByteArray &name, void **node,
              QString &error);
+    // Adds a file from `sourcePath` as add() does, taking `facts` (what
+    // stat(2) said of it) instead of looking at it; it must be a regular
+    // file.
+    bool addExamined(void *parent, const QByteArray &sourcePath, const struct stat &facts,
+                     void **node, QString &error);
     // Reads one 2048-byte sector of a disc; false when it cannot be read.
     using SectorReader = std::function<bool(std::uint32_t sector, char *buffer)>;
     // Makes the tree continue the ISO 9660 session starting at `sessionStart`

@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct Row {
@@ -66,6 +68,8 @@ void TestEngineContract::missingAndWrongHandles()
     DiscEngineHandle outHandle = nullptr;
     DiscEngineNode outNode = nullptr;
     int status = 7;
+    struct stat fileFacts {}, folderFacts {};
+    QVERIFY(::stat("/etc/hostname", &fileFacts) == 0 && ::stat("/etc", &folderFacts) == 0);
 
     const std::vector<Row> rows = {
         // Opening: a null place for the handle creates nothing.
@@ -99,6 +103,11 @@ void TestEngineContract::missingAndWrongHandles()
         {"ISO Add, a recorder as tree", [&](char *m) { return DiscEngine_ISO9660JolietFileTree_Add(recorder, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr, "d", 2, &root, &outNode); }, -1, noTree},
         {"ISO Add, null parent", [&](char *m) { return DiscEngine_ISO9660JolietFileTree_Add(tree, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr, "d", 2, nullptr, &outNode); }, -1, "The parent folder is missing"},
         {"ISO Add, null out-pointer", [&](char *m) { return DiscEngine_ISO9660JolietFileTree_Add(tree, m, DISCENGINE_MESSAGE_SIZE, nullptr, nullptr, "d", 2, &root, nullptr); }, -1, noPlace},
+        // Adding a file the caller has looked at: its facts must say a regular file.
+        {"ISO AddExamined, null tree", [&](char *m) { return DiscEngine_ISO9660JolietFileTree_AddExamined(nullptr, m, DISCENGINE_MESSAGE_SIZE, "/etc/hostname", &fileFacts, &root, &outNode); }, -1, noTree},
+        {"ISO AddExamined, null parent", [&](char *m) { return DiscEngine_ISO9660JolietFileTree_AddExamined(tree, m, DISCENGINE_MESSAGE_SIZE, "/etc/hostname", &fileFacts, nullptr, &outNode); }, -1, "The parent folder is missing"},
+        {"ISO AddExamined, null facts", [&](char *m) { return DiscEngine_ISO9660JolietFileTree_AddExamined(tree, m, DISCENGINE_MESSAGE_SIZE, "/etc/hostname", nullptr, &root, &outNode); }, -1, noPlace},
+        {"ISO AddExamined, a folder's facts", [&](char *m) { return DiscEngine_ISO9660JolietFileTree_AddExamined(tree, m, DISCENGINE_MESSAGE_SIZE, "/etc", &folderFacts, &root, &outNode); }, -1, "/etc: not a regular file"},
         {"ISO SetNodeTime, null node", [&](char *) { return DiscEngine_ISO9660JolietFileTree_SetNodeTime(tree, nullptr, 0); }, -1, ""},
         {"ISO BuildImage, a recorder as tree", [&](char *m) { return DiscEngine_ISO9660JolietFileTree_BuildImage(recorder, m, DISCENGINE_MESSAGE_SIZE, nullptr, 0, 0, 1, "L", "", ""); }, -1, noTree},
         {"ISO GetSizeInUCHARs, null tree", [&](char *) { u32 = 9; return int(DiscEngine_ISO9660JolietFileTree_GetSizeInUCHARs(nullptr, &u32) + u32); }, 0, ""},
@@ -108,6 +117,10 @@ void TestEngineContract::missingAndWrongHandles()
         {"UDF folder, null parent", [&](char *) { return DiscEngine_UDF2_DirectoryUnicodeCreate(&outNode, u"a", nullptr, nullptr); }, -1, "There is no such UDF folder"},
         {"UDF file, null out-pointer", [&](char *) { return DiscEngine_UDF2_FileUnicodeCreate(nullptr, u"a", u"/etc/hostname", nullptr, udfFolders); }, -1, noPlace},
         {"UDF file, null parent", [&](char *) { return DiscEngine_UDF2_FileUnicodeCreate(&outNode, u"a", u"/etc/hostname", nullptr, nullptr); }, -1, "There is no such UDF folder"},
+        {"UDF examined file, null out-pointer", [&](char *) { return DiscEngine_UDF2_FileUnicodeCreateExamined(nullptr, u"a", "/etc/hostname", &fileFacts, udfFolders); }, -1, noPlace},
+        {"UDF examined file, null facts", [&](char *) { return DiscEngine_UDF2_FileUnicodeCreateExamined(&outNode, u"a", "/etc/hostname", nullptr, udfFolders); }, -1, noPlace},
+        {"UDF examined file, null parent", [&](char *) { return DiscEngine_UDF2_FileUnicodeCreateExamined(&outNode, u"a", "/etc/hostname", &fileFacts, nullptr); }, -1, "There is no such UDF folder"},
+        {"UDF examined file, a folder's facts", [&](char *) { return DiscEngine_UDF2_FileUnicodeCreateExamined(&outNode, u"a", "/etc", &folderFacts, udfFolders); }, -1, "/etc: not a regular file"},
         {"UDF volume, null out-pointer", [&](char *) { return DiscEngine_UDF2_VolumeUnicodeCreate(nullptr, udfFolders, u"L", 1, 0, stamp, 5, 0); }, -1, noPlace},
         {"UDF volume, an ISO tree as folders", [&](char *) { return DiscEngine_UDF2_VolumeUnicodeCreate(&outHandle, tree, u"L", 1, 0, stamp, 5, 0); }, -1, "There is no such UDF folder"},
         {"UDF volume, null time stamp", [&](char *) { return DiscEngine_UDF2_VolumeUnicodeCreate(&outHandle, udfFolders, u"L", 1, 0, nullptr, 5, 0); }, -1, "The time stamp is missing"},

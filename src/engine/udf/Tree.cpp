@@ -88,7 +88,7 @@ Node *Tree::addFolder(Node &parent, std::u16string name, std::string &error)
 }
 
 Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source,
-                    std::string &error, engine::SourceFolder *lookups)
+                    std::string &error, engine::SourceFolder *lookups, const struct stat *examined)
 {
     auto node = std::make_unique<Node>();
     node->name = composedName(name);
@@ -100,16 +100,20 @@ Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source
     // Opening proves the file can be read, not just that it exists. A pipe
     // or device must never block the assembly: O_NONBLOCK returns at once,
     // and the type check below refuses it.
-    const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    const int descriptor = lookups ? lookups->open(source, flags) : ::open(source.c_str(), flags);
     struct stat facts {};
-    if (descriptor < 0 || ::fstat(descriptor, &facts) != 0) {
-        error = source + ": " + std::strerror(errno);
-        if (descriptor >= 0)
-            ::close(descriptor);
-        return nullptr;
+    if (examined) {
+        facts = *examined;
+    } else {
+        const int flags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+        const int descriptor = lookups ? lookups->open(source, flags) : ::open(source.c_str(), flags);
+        if (descriptor < 0 || ::fstat(descriptor, &facts) != 0) {
+            error = source + ": " + std::strerror(errno);
+            if (descriptor >= 0)
+                ::close(descriptor);
+            return nullptr;
+        }
+        ::close(descriptor);
     }
-    ::close(descriptor);
     if (!S_ISREG(facts.st_mode)) {
         error = source + ": not a regular file";
         return nullptr;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace engine {
 class ChecksumList;
 class SourceFolder;
@@ -67,9 +69,12 @@ public:
     static Node *addFolder(Node &parent, std::u16string name, std::string &error);
     // Adds a file read from `source`; null with `error` set when the name
     // cannot be held or the source is not a readable regular file. With
-    // `lookups`, the source is looked up from its folder held there.
+    // `lookups`, the source is looked up from its folder held there. With
+    // `examined` (what stat(2) said of a source the caller found
+    // readable), the source is not opened here.
     static Node *addFile(Node &parent, std::u16string name, const std::string &source,
-                         std::string &error, engine::SourceFolder *lookups = nullptr);
+                         std::string &error, engine::SourceFolder *lookups = nullptr,
+                         const struct stat *examined = nullptr);
     // Puts a SHA256SUMS file at the root listing every file added so far
     // (after the last one); false with `error` when the root already has a
     // SHA256SUMS or the tree a list.
