@@ -445,9 +445,13 @@ DiscEngineNode DiscEngine_ISO9660JolietFileTree_GetRoot(DiscEngineHandle tree)
     return isoTree ? isoTree->root() : nullptr;
 }
 
-int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, int messageSize,
-                                         int *, const char *sourcePath, const char *name, int,
-                                         DiscEngineNode *parent, DiscEngineNode *node)
+namespace {
+
+// What both ways of adding to an ISO9660 tree check before `add` runs;
+// `given` is false when an argument the way needs is missing.
+template <class Add>
+int addToIsoTree(DiscEngineHandle tree, char *message, int messageSize, DiscEngineNode *parent,
+                 DiscEngineNode *node, bool given, const Add &add)
 {
     if (node)
         *node = nullptr;
@@ -456,13 +460,25 @@ int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, i
         return fail(message, messageSize, noTreeText());
     if (!parent || !*parent)
         return fail(message, messageSize, noParentText());
-    if (!node)
+    if (!node || !given)
         return fail(message, messageSize, noResultPlaceText());
     QString error;
-    if (!isoTree->add(*parent, QByteArray(sourcePath ? sourcePath : ""), QByteArray(name ? name : ""),
-                      node, error))
+    if (!add(*isoTree, error))
         return fail(message, messageSize, error);
     return 0;
+}
+
+} // namespace
+
+int DiscEngine_ISO9660JolietFileTree_Add(DiscEngineHandle tree, char *message, int messageSize,
+                                         int *, const char *sourcePath, const char *name, int,
+                                         DiscEngineNode *parent, DiscEngineNode *node)
+{
+    return addToIsoTree(tree, message, messageSize, parent, node, true,
+                        [&](engine::IsoTree &isoTree, QString &error) {
+                            return isoTree.add(*parent, QByteArray(sourcePath ? sourcePath : ""),
+                                               QByteArray(name ? name : ""), node, error);
+                        });
 }
 
 int DiscEngine_ISO9660JolietFileTree_AddExamined(DiscEngineHandle tree, char *message,
@@ -470,19 +486,11 @@ int DiscEngine_ISO9660JolietFileTree_AddExamined(DiscEngineHandle tree, char *me
                                                  const struct stat *facts, DiscEngineNode *parent,
                                                  DiscEngineNode *node)
 {
-    if (node)
-        *node = nullptr;
-    engine::IsoTree *isoTree = treeOf(tree);
-    if (!isoTree)
-        return fail(message, messageSize, noTreeText());
-    if (!parent || !*parent)
-        return fail(message, messageSize, noParentText());
-    if (!node || !facts || !sourcePath)
-        return fail(message, messageSize, noResultPlaceText());
-    QString error;
-    if (!isoTree->addExamined(*parent, QByteArray(sourcePath), *facts, node, error))
-        return fail(message, messageSize, error);
-    return 0;
+    return addToIsoTree(tree, message, messageSize, parent, node, facts && sourcePath,
+                        [&](engine::IsoTree &isoTree, QString &error) {
+                            return isoTree.addExamined(*parent, QByteArray(sourcePath), *facts, node,
+                                                       error);
+                        });
 }
 
 int DiscEngine_ISO9660JolietFileTree_SetNodeTime(DiscEngineHandle tree, DiscEngineNode node,
@@ -586,21 +594,35 @@ int DiscEngine_UDF2_DirectoryRootCreate(DiscEngineHandle *udfTree, DiscEngineHan
     return 0;
 }
 
-int DiscEngine_UDF2_DirectoryUnicodeCreate(DiscEngineNode *folder, const char16_t *name,
-                                           DiscEngineHandle *unused, DiscEngineNode parent)
+namespace {
+
+// What every way of adding to a UDF folder checks before `add` runs;
+// `given` is false when an argument the way needs is missing.
+template <class Add>
+int addToUdfFolder(DiscEngineNode *made, bool given, DiscEngineNode parent, const Add &add)
 {
-    if (unused)
-        *unused = nullptr;
-    if (folder)
-        *folder = nullptr;
-    if (!folder)
+    if (made)
+        *made = nullptr;
+    if (!made || !given)
         return udfFail(noResultPlaceText());
     udf::Node *parentFolder = engine::UdfFolderTree::folderOf(parent);
     if (!parentFolder)
         return udfFail(treeMissingText());
     std::string error;
-    *folder = udf::Tree::addFolder(*parentFolder, name ? name : u"", error);
-    return *folder ? 0 : udfFail(QString::fromStdString(error));
+    *made = add(*parentFolder, error);
+    return *made ? 0 : udfFail(QString::fromStdString(error));
+}
+
+} // namespace
+
+int DiscEngine_UDF2_DirectoryUnicodeCreate(DiscEngineNode *folder, const char16_t *name,
+                                           DiscEngineHandle *unused, DiscEngineNode parent)
+{
+    if (unused)
+        *unused = nullptr;
+    return addToUdfFolder(folder, true, parent, [&](udf::Node &parentFolder, std::string &error) {
+        return udf::Tree::addFolder(parentFolder, name ? name : u"", error);
+    });
 }
 
 int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name,
@@ -609,36 +631,24 @@ int DiscEngine_UDF2_FileUnicodeCreate(DiscEngineNode *file, const char16_t *name
 {
     if (unused)
         *unused = nullptr;
-    if (file)
-        *file = nullptr;
-    if (!file)
-        return udfFail(noResultPlaceText());
-    udf::Node *parentFolder = engine::UdfFolderTree::folderOf(parent);
-    if (!parentFolder)
-        return udfFail(treeMissingText());
-    const QByteArray source =
-        QFile::encodeName(QString::fromUtf16(sourcePath ? sourcePath : u""));
-    engine::UdfFolderTree *tree = engine::UdfFolderTree::treeOf(parentFolder);
-    std::string error;
-    *file = udf::Tree::addFile(*parentFolder, name ? name : u"", source.toStdString(), error,
-                               tree ? &tree->sources : nullptr);
-    return *file ? 0 : udfFail(QString::fromStdString(error));
+    return addToUdfFolder(file, true, parent, [&](udf::Node &parentFolder, std::string &error) {
+        const QByteArray source =
+            QFile::encodeName(QString::fromUtf16(sourcePath ? sourcePath : u""));
+        engine::UdfFolderTree *tree = engine::UdfFolderTree::treeOf(&parentFolder);
+        return udf::Tree::addFile(parentFolder, name ? name : u"", source.toStdString(), error,
+                                  tree ? &tree->sources : nullptr);
+    });
 }
 
 int DiscEngine_UDF2_FileUnicodeCreateExamined(DiscEngineNode *file, const char16_t *name,
                                               const char *sourcePath, const struct stat *facts,
                                               DiscEngineNode parent)
 {
-    if (file)
-        *file = nullptr;
-    if (!file || !facts || !sourcePath)
-        return udfFail(noResultPlaceText());
-    udf::Node *parentFolder = engine::UdfFolderTree::folderOf(parent);
-    if (!parentFolder)
-        return udfFail(treeMissingText());
-    std::string error;
-    *file = udf::Tree::addFile(*parentFolder, name ? name : u"", sourcePath, error, nullptr, facts);
-    return *file ? 0 : udfFail(QString::fromStdString(error));
+    return addToUdfFolder(file, facts && sourcePath, parent,
+                          [&](udf::Node &parentFolder, std::string &error) {
+                              return udf::Tree::addFile(parentFolder, name ? name : u"", sourcePath,
+                                                        error, nullptr, facts);
+                          });
 }
 
 int DiscEngine_UDF2_ChecksumListCreate(DiscEngineHandle udfTree)
