@@ -92,11 +92,14 @@ void TestSourceCheck::checksMadeAheadAreTheChecksMadeOnTheSpot()
         return SourceChecks::checkNow(files[size_t(i)], fresh);
     };
     const auto same = [](const SourceChecks::Checked &a, const SourceChecks::Checked &b) {
-        return a.source == b.source && a.encoded == b.encoded && a.problem == b.problem;
+        return a.source == b.source && a.encoded == b.encoded && a.problem == b.problem
+            && a.facts.st_ino == b.facts.st_ino && a.facts.st_size == b.facts.st_size
+            && a.facts.st_mode == b.facts.st_mode;
     };
     QVERIFY(expected(5).problem.contains("named pipe"));
     QVERIFY(expected(7).problem.contains("does not exist"));
     QVERIFY(!expected(6).source.contains("//"));
+    QVERIFY(S_ISREG(expected(6).facts.st_mode) && expected(6).facts.st_size == 1);
 
     {
         SourceChecks inOrder(files);
