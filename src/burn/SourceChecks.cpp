@@ -5,10 +5,12 @@
 #include <QFile>
 
 SourceChecks::SourceChecks(std::vector<QTreeWidgetItem *> files)
-    : m_files(std::move(files)), m_ring(qMin(m_files.size(), kAhead))
+    : m_files(std::move(files)), m_slotCount(qMax<std::size_t>(1, qMin(m_files.size(), kAhead))),
+      m_ring(std::make_unique<Slot[]>(m_slotCount))
 {
-    if (!m_files.empty())
-        m_thread = std::thread([this] { checkAhead(); });
+    const std::size_t checkers = qMin<std::size_t>(kCheckers, m_files.size());
+    for (std::size_t first = 0; first < checkers; ++first)
+        m_threads.emplace_back([this, first, checkers] { checkAhead(first, checkers); });
 }
 
 SourceChecks::~SourceChecks()
@@ -21,10 +23,11 @@ void SourceChecks::stop()
     {
         std::lock_guard<std::mutex> hold(m_lock);
         m_stopping = true;
+        m_changed.notify_all();
     }
-    m_changed.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    for (std::thread &thread : m_threads)
+        if (thread.joinable())
+            thread.join();
 }
 
 SourceChecks::Checked SourceChecks::checkNow(QTreeWidgetItem *file, FolderByFolder &folders)
@@ -38,32 +41,28 @@ SourceChecks::Checked SourceChecks::checkNow(QTreeWidgetItem *file, FolderByFold
     return checked;
 }
 
-void SourceChecks::checkAhead()
+void SourceChecks::checkAhead(std::size_t first, std::size_t step)
 {
     // The items are only read here: the compilation does not change while
     // a burn runs, and the thread that takes the checks walks the same items.
     FolderByFolder folders;
-    for (std::size_t i = 0; i < m_files.size(); ++i) {
-        {
+    for (std::size_t i = first; i < m_files.size(); i += step) {
+        if (i - m_released >= m_slotCount) {
             std::unique_lock<std::mutex> hold(m_lock);
-            while (!m_stopping && i - m_released >= m_ring.size()) {
-                m_checkerWaits = true;
-                m_changed.wait(hold);
-                m_checkerWaits = false;
-            }
-            if (m_stopping)
-                return;
+            ++m_checkersWaiting;
+            m_changed.wait(hold, [&] { return m_stopping || i - m_released < m_slotCount; });
+            --m_checkersWaiting;
         }
-        // The slot is free: take() moved its check out before releasing it.
-        m_ring[i % m_ring.size()] = checkNow(m_files[i], folders);
-        bool wake = false;
-        {
+        if (m_stopping)
+            return;
+        // The slot is free: take() moved its last check out before releasing it.
+        Slot &slot = m_ring[i % m_slotCount];
+        slot.checked = checkNow(m_files[i], folders);
+        slot.holds = i + 1;
+        if (m_takerWaits) {
             std::lock_guard<std::mutex> hold(m_lock);
-            ++m_checked;
-            wake = m_takerWaits;
-        }
-        if (wake)
             m_changed.notify_all();
+        }
     }
 }
 
@@ -75,20 +74,19 @@ SourceChecks::Checked SourceChecks::take(QTreeWidgetItem *file)
     }
     if (m_onTheSpot)
         return checkNow(file, m_folders);
-    std::unique_lock<std::mutex> hold(m_lock);
-    while (m_checked <= m_taken) {
+    Slot &slot = m_ring[m_taken % m_slotCount];
+    if (slot.holds != m_taken + 1) {
+        std::unique_lock<std::mutex> hold(m_lock);
         m_takerWaits = true;
-        m_changed.wait(hold);
+        m_changed.wait(hold, [&] { return slot.holds == m_taken + 1; });
         m_takerWaits = false;
     }
-    hold.unlock();
-    Checked checked = std::move(m_ring[m_taken % m_ring.size()]);
+    Checked checked = std::move(slot.checked);
     ++m_taken;
-    hold.lock();
     m_released = m_taken;
-    const bool wake = m_checkerWaits;
-    hold.unlock();
-    if (wake)
+    if (m_checkersWaiting > 0) {
+        std::lock_guard<std::mutex> hold(m_lock);
         m_changed.notify_all();
+    }
     return checked;
 }

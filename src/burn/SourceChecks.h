@@ -2,16 +2,18 @@
 
 // The check every file of a compilation gets just before it goes into an
 // image (is its source still there, still a file, still readable: see
-// assembly::sourceProblem()), made on a thread of its own a few hundred
-// files ahead of the assembly. The checks are system calls, about half of
-// what assembling many small files costs; made beside the assembly on the
-// other core, they leave it only its tree to build.
+// assembly::sourceProblem()), made on threads of their own a few hundred
+// files ahead of the assembly. The checks are system calls, about two
+// thirds of what assembling many small files costs; made beside the
+// assembly, they leave it only its tree to build.
 
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,7 +37,7 @@ public:
 
     // `files`: the file items, in the order take() will be asked for them.
     explicit SourceChecks(std::vector<QTreeWidgetItem *> files);
-    // Stops the checking thread, also halfway (an assembly that fails or is
+    // Stops the checking threads, also halfway (an assembly that fails or is
     // cancelled does not wait for the rest of the checks).
     ~SourceChecks();
     SourceChecks(const SourceChecks &) = delete;
@@ -49,24 +51,34 @@ public:
     // A file checked on the calling thread, by the same rules.
     static Checked checkNow(QTreeWidgetItem *file, FolderByFolder &folders);
 
-    // How many checks the thread makes ahead of take().
+    // How many checks are made ahead of take().
     static constexpr std::size_t kAhead = 256;
+    // How many threads make them: two keep up with the assembly, whose own
+    // work per file takes about half as long as a check.
+    static constexpr unsigned kCheckers = 2;
 
 private:
-    void checkAhead();
+    struct Slot {
+        Checked checked;
+        std::atomic<std::size_t> holds{0}; // 1 + the index of the check in `checked`; 0: none yet
+    };
+    void checkAhead(std::size_t first, std::size_t step);
     void stop();
 
     const std::vector<QTreeWidgetItem *> m_files;
-    std::vector<Checked> m_ring; // check i in slot i % kAhead
-    std::size_t m_taken = 0;     // files take() has had
-    std::mutex m_lock;
+    const std::size_t m_slotCount;
+    std::unique_ptr<Slot[]> m_ring; // check i in slot i % m_slotCount
+    std::size_t m_taken = 0;        // files take() has had (take()'s own)
+    // Each side tells its progress without the lock, and takes the lock
+    // only to wait or to wake the other side. (Sequentially consistent:
+    // each side stores its progress, then looks whether the other waits.)
+    std::atomic<std::size_t> m_released{0}; // slots take() is done with
+    std::atomic<bool> m_stopping{false};
+    std::atomic<bool> m_takerWaits{false};
+    std::atomic<int> m_checkersWaiting{0};
+    std::mutex m_lock; // for waiting
     std::condition_variable m_changed;
-    std::size_t m_checked = 0;   // checks in the ring or taken (under m_lock)
-    std::size_t m_released = 0;  // slots take() is done with (under m_lock)
-    bool m_stopping = false;     // (under m_lock)
-    bool m_takerWaits = false;   // (under m_lock)
-    bool m_checkerWaits = false; // (under m_lock)
     bool m_onTheSpot = false;    // the order broke: take() checks by itself
     FolderByFolder m_folders;    // take()'s own, once on the spot
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
