@@ -31,6 +31,11 @@ QString jolietShown(const QString &name)
 
 QString jolietCharacters(const QString &name)
 {
+    // Asked for every item after each add and for every file of an
+    // assembly: a name without surrogates (nearly all) comes back shared,
+    // not copied.
+    if (std::none_of(name.cbegin(), name.cend(), [](QChar c) { return c.isSurrogate(); }))
+        return name;
     QString joliet = name;
     for (QChar &unit : joliet)
         if (unit.isSurrogate())
