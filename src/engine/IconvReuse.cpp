@@ -4,9 +4,11 @@
 #include <iconv.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +41,82 @@ Converters &converters()
 
 std::atomic<bool> reusing{false};
 
+// A few idle converters kept by each thread, with the converters it handed
+// out from them: libisofs opens and closes converters of a handful of pairs
+// over and over on one thread, and finding one here takes a few string
+// comparisons, where the shared pool takes a lock, two hash lookups and an
+// allocation.
+struct ThreadConverters {
+    struct Parked {
+        std::string to, from; // empty: a free place
+        iconv_t converter = nullptr;
+    };
+    static constexpr std::size_t kPlaces = 6;
+    Parked parked[kPlaces];
+    struct Lent {
+        iconv_t converter = nullptr;
+        std::size_t place = 0;
+    };
+    Lent lent[kPlaces];
+
+    ~ThreadConverters();
+    // An idle converter of the pair, taken out; null when there is none.
+    iconv_t take(const char *to, const char *from)
+    {
+        for (std::size_t i = 0; i < kPlaces; ++i) {
+            Parked &place = parked[i];
+            if (place.converter && place.to == to && place.from == from)
+                for (Lent &out : lent)
+                    if (!out.converter) {
+                        out = {std::exchange(place.converter, nullptr), i};
+                        return out.converter;
+                    }
+        }
+        return nullptr;
+    }
+    // Keeps a converter of the pair `to`, `from` (reset by the caller);
+    // false when the thread has no room for it.
+    bool park(iconv_t converter, const char *to, const char *from)
+    {
+        Parked *room = nullptr;
+        for (Parked &place : parked) {
+            if (place.to == to && place.from == from) {
+                if (!place.converter) {
+                    place.converter = converter;
+                    return true;
+                }
+            } else if (!room && place.to.empty()) {
+                room = &place;
+            }
+        }
+        if (!room)
+            return false;
+        *room = {to, from, converter};
+        return true;
+    }
+    // The pair a converter this thread handed out from its own belongs to,
+    // as its place; false for another converter.
+    bool giveBack(iconv_t converter, std::size_t &place)
+    {
+        for (Lent &out : lent)
+            if (out.converter == converter) {
+                place = out.place;
+                out.converter = nullptr;
+                return true;
+            }
+        return false;
+    }
+    int idle() const
+    {
+        int count = 0;
+        for (const Parked &place : parked)
+            count += place.converter ? 1 : 0;
+        return count;
+    }
+};
+
+thread_local ThreadConverters mine;
+
 std::string pairOf(const char *to, const char *from)
 {
     std::string pair(to);
@@ -64,7 +142,7 @@ int keptIconvConverters()
     int count = 0;
     for (const auto &[pair, idle] : kept.idle)
         count += int(idle.size());
-    return count;
+    return count + mine.idle();
 }
 
 } // namespace engine
@@ -74,6 +152,8 @@ extern "C" iconv_t iconv_open(const char *tocode, const char *fromcode)
     static const auto open = libraryFunction<OpenFunction>("iconv_open");
     if (!reusing.load(std::memory_order_relaxed))
         return open(tocode, fromcode);
+    if (const iconv_t own = mine.take(tocode, fromcode))
+        return own;
     Converters &kept = converters();
     std::string pair = pairOf(tocode, fromcode);
     {
@@ -99,10 +179,23 @@ extern "C" int iconv_close(iconv_t converter)
     static const auto close = libraryFunction<CloseFunction>("iconv_close");
     static const auto convert = libraryFunction<ConvertFunction>("iconv");
     if (reusing.load(std::memory_order_relaxed)) {
+        std::size_t place = 0;
+        if (mine.giveBack(converter, place) && !mine.parked[place].converter) {
+            convert(converter, nullptr, nullptr, nullptr, nullptr); // the initial state
+            mine.parked[place].converter = converter;
+            return 0;
+        }
         Converters &kept = converters();
         std::lock_guard guard(kept.lock);
         const auto out = kept.handedOut.find(converter);
         if (out != kept.handedOut.end()) {
+            const std::string &pair = out->second;
+            const char *to = pair.c_str();
+            if (mine.park(converter, to, to + std::strlen(to) + 1)) {
+                convert(converter, nullptr, nullptr, nullptr, nullptr);
+                kept.handedOut.erase(out);
+                return 0;
+            }
             std::vector<iconv_t> &idle = kept.idle[out->second];
             kept.handedOut.erase(out);
             if (idle.size() < kIdlePerPair) {
@@ -113,4 +206,14 @@ extern "C" int iconv_close(iconv_t converter)
         }
     }
     return close(converter);
+}
+
+ThreadConverters::~ThreadConverters()
+{
+    // A thread that ends closes what it kept (with the C library's close:
+    // this one is going away).
+    static const auto close = libraryFunction<CloseFunction>("iconv_close");
+    for (Parked &place : parked)
+        if (place.converter)
+            close(std::exchange(place.converter, nullptr));
 }

@@ -8,7 +8,9 @@
 // the C library's (the linker exports them, so libisofs' calls reach them
 // first): once reuse is on, a closed converter is reset to its initial
 // state and kept for the next opening of the same pair of character sets.
-// Conversions give the same bytes either way.
+// Each thread keeps a few of its own, found without a lock (the pool all
+// threads share took a fifth of the instructions of laying an image out),
+// and closes them when it ends. Conversions give the same bytes either way.
 
 namespace engine {
 

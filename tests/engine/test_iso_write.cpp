@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cstdint>
 #include <thread>
 
 #include <iconv.h>
@@ -668,6 +669,28 @@ void TestIsoWrite::reusedConvertersStartAfresh()
     QCOMPARE(convert(other, QByteArray("\x00\xe4", 2)), QByteArray("\xc3\xa4"));
     QCOMPARE(iconv_close(other), 0);
     QCOMPARE(iconv_close(second), 0);
+
+    // Each thread keeps converters of its own and closes them when it ends
+    // (the leak check of the test build reports any it would leave open);
+    // what this thread keeps is not disturbed.
+    const int keptHere = engine::keptIconvConverters();
+    QList<std::uintptr_t> opened;
+    QList<QByteArray> converted;
+    std::thread worker([&] {
+        for (int round = 0; round < 3; ++round) {
+            const iconv_t converter = iconv_open("UTF-16LE", "UTF-8");
+            opened << reinterpret_cast<std::uintptr_t>(converter);
+            converted << convert(converter, QByteArray("\xc3\xa4"));
+            iconv_close(converter);
+        }
+    });
+    worker.join();
+    QCOMPARE(opened.size(), 3);
+    QVERIFY(opened[0] != reinterpret_cast<std::uintptr_t>(iconv_t(-1)));
+    QCOMPARE(opened[1], opened[0]);
+    QCOMPARE(opened[2], opened[0]);
+    QCOMPARE(converted, QList<QByteArray>(3, QByteArray("\xe4\x00", 2)));
+    QCOMPARE(engine::keptIconvConverters(), keptHere);
 }
 
 QTEST_GUILESS_MAIN(TestIsoWrite)
