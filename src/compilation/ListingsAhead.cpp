@@ -21,12 +21,20 @@ void ListingsAhead::expect(const std::vector<QString> &folders)
         for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
             if (*folder == m_current || m_listed.contains(*folder))
                 continue;
-            m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), *folder),
-                            m_waiting.end());
+            // One expected before goes on top again; its older place in the
+            // stack is passed over (see nextWaiting()).
+            m_wanted.insert(*folder);
             m_waiting.push_back(*folder);
         }
     }
     m_changed.notify_all();
+}
+
+const QString *ListingsAhead::nextWaiting()
+{
+    while (!m_waiting.empty() && !m_wanted.contains(m_waiting.back()))
+        m_waiting.pop_back();
+    return m_waiting.empty() ? nullptr : &m_waiting.back();
 }
 
 bool ListingsAhead::take(const QString &folder, std::vector<DirectoryEntry> &entries,
@@ -36,15 +44,15 @@ bool ListingsAhead::take(const QString &folder, std::vector<DirectoryEntry> &ent
     // Waits while `folder` is being listed, or is the next one and the
     // thread is free to start it (it was woken for it).
     m_changed.wait(hold, [&] {
-        const bool next = m_current.isEmpty() && !m_waiting.empty() && m_waiting.back() == folder
-            && hasRoom();
+        const QString *waiting = m_current.isEmpty() ? nextWaiting() : nullptr;
+        const bool next = waiting && *waiting == folder && hasRoom();
         return m_stopping || (m_current != folder && !next);
     });
     const auto found = m_listed.find(folder);
     if (found == m_listed.end()) {
         // Not started, and the thread is busy with other folders: listed
         // by the caller at once rather than after them.
-        m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), folder), m_waiting.end());
+        m_wanted.remove(folder);
         return false;
     }
     entries = std::move(found->entries);
@@ -64,7 +72,7 @@ bool ListingsAhead::hasRoom() const
 
 void ListingsAhead::drop(const QString &folder)
 {
-    m_waiting.erase(std::remove(m_waiting.begin(), m_waiting.end(), folder), m_waiting.end());
+    m_wanted.remove(folder);
     const auto found = m_listed.find(folder);
     if (found != m_listed.end()) {
         m_entriesHeld -= found->entries.size();
@@ -91,13 +99,14 @@ void ListingsAhead::listAhead()
     std::unique_lock<std::mutex> hold(m_lock);
     for (;;) {
         m_changed.wait(hold, [this] {
-            return m_stopping || (!m_waiting.empty() && hasRoom());
+            return m_stopping || (nextWaiting() && hasRoom());
         });
         if (m_stopping)
             return;
-        const QString folder = m_waiting.back();
+        const QString folder = *nextWaiting();
         m_current = folder;
         m_waiting.pop_back();
+        m_wanted.remove(folder);
         hold.unlock();
         Listing listing;
         listing.listed = listDirectory(folder, listing.entries, &listing.error);

@@ -14,6 +14,7 @@
 #include "compilation/DirectoryListing.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 
 #include <condition_variable>
@@ -56,10 +57,17 @@ private:
     void listAhead();
     void drop(const QString &folder); // under m_lock
     bool hasRoom() const;             // for one more listing (under m_lock)
+    // The folder to list next, null when none (under m_lock).
+    const QString *nextWaiting();
 
     std::mutex m_lock;
     std::condition_variable m_changed;
-    std::vector<QString> m_waiting; // expected, not started; the next one last
+    // Expected and not started: the folders in m_wanted, in the order of
+    // m_waiting (the next one last), whose other entries are passed over.
+    // Looking a folder up in a list made adding a folder of 120,000
+    // folders take half a minute.
+    std::vector<QString> m_waiting;
+    QSet<QString> m_wanted;
     QString m_current;              // being listed now
     QHash<QString, Listing> m_listed;
     std::size_t m_entriesHeld = 0;  // in m_listed

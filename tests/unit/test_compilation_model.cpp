@@ -409,8 +409,11 @@ void TestCompilationModel::listingsMadeAheadAreTheListingsMadeOnTheSpot()
     // b is passed by (a loop, a clash): forgotten, it is not handed out.
     ahead.forget({path("b")});
     QVERIFY(!ahead.take(path("b"), entries, listed, error));
+    // Expected once more (the same folder reached again): still one listing.
+    ahead.expect({path("c")});
     enter("c");
     QVERIFY(same(path("c"), entries, listed, error));
+    QVERIFY(!ahead.take(path("c"), entries, listed, error));
 
     // Stopped with listings expected and not taken: it does not wait for them.
     ListingsAhead stopped;
