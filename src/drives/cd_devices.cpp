@@ -38,6 +38,12 @@ cd_devices::~cd_devices()
     DiscEngine_Destroy(&udfTree);
 }
 
+void cd_devices::leaveTreesForExit()
+{
+    DiscEngine_LeaveForExit(&isoTree);
+    DiscEngine_LeaveForExit(&udfTree);
+}
+
 void cd_devices::scanDevices()
 {
     devices.clear();

@@ -67,6 +67,9 @@ public:
     bool createDevice();
     // Makes the engine stop the job's current operation (interface thread).
     bool cancelOperation();
+    // The program is ending and no job runs: the file-system trees are left
+    // to the ending process instead of being freed one node at a time.
+    void leaveTreesForExit();
 
 signals:
     void get_CD_DVD_devices_complette();

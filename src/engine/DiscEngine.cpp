@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <cstring>
+#include <vector>
 
 
 namespace {
@@ -721,5 +722,20 @@ int DiscEngine_Destroy(DiscEngineHandle *handle)
         delete static_cast<engine::Handle *>(*handle);
         *handle = nullptr;
     }
+    return 0;
+}
+
+int DiscEngine_LeaveForExit(DiscEngineHandle *handle)
+{
+    if (!handle || !*handle)
+        return 0;
+    auto *left = static_cast<engine::Handle *>(*handle);
+    if (!left->leaveForExit())
+        return DiscEngine_Destroy(handle);
+    // Kept reachable, so that leak checkers do not count what the process
+    // leaves behind on purpose.
+    static auto *kept = new std::vector<engine::Handle *>;
+    kept->push_back(left);
+    *handle = nullptr;
     return 0;
 }

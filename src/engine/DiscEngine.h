@@ -473,3 +473,11 @@ int DiscEngine_UDF2_GetLastErrorText(char *message, int messageSize);
 // folder tree or volume) and nulls *handle. A null pointer or a null handle
 // is ignored. Returns 0.
 int DiscEngine_Destroy(DiscEngineHandle *handle);
+
+// For a program about to end: releases *handle as DiscEngine_Destroy does,
+// except that an ISO9660 tree is only stopped (no thread of it runs
+// afterwards) and then left for the ending process to reclaim: freeing a
+// tree of a million files, and the layout of its last burn, takes seconds
+// the user would wait for at exit. Nulls *handle; the handle must not be
+// used again. Returns 0.
+int DiscEngine_LeaveForExit(DiscEngineHandle *handle);

@@ -11,6 +11,10 @@ namespace engine {
 // What a DiscEngineHandle points to; DiscEngine_Destroy deletes through the base.
 struct Handle {
     virtual ~Handle() = default;
+    // The program is ending (DiscEngine_LeaveForExit): stops what still
+    // runs and answers true when the handle may then be left unfreed;
+    // false has it destroyed as usual.
+    virtual bool leaveForExit() { return false; }
 };
 
 struct DeviceHandle : Handle {

@@ -344,6 +344,7 @@ QString IsoTree::recordsOfTheFiles() const
 IsoTree::~IsoTree()
 {
     dropPrepared();
+    releaseSpent();
     if (m_image)
         iso_image_unref(m_image);
 }
@@ -551,6 +552,20 @@ bool IsoTree::build(std::uint32_t startAddress, const QByteArray &label, const Q
     return true;
 }
 
+void IsoTree::releaseSpent()
+{
+    if (m_spent)
+        burn::burn_source_free(static_cast<burn::burn_source *>(std::exchange(m_spent, nullptr)));
+}
+
+bool IsoTree::leaveForExit()
+{
+    if (m_checksums)
+        return false;
+    dropPrepared();
+    return true;
+}
+
 void IsoTree::dropPrepared()
 {
     if (!m_prepared)
@@ -608,6 +623,7 @@ int IsoTree::makeOptions(iso_write_opts **made) const
 
 void *IsoTree::createBurnSource(QString &error)
 {
+    releaseSpent();
     newPass();
     if (m_prepared) { // made by build(): its first reader takes it
         openPass(true);
@@ -654,6 +670,18 @@ void awaitFill(burn::burn_source *source, qint64 wanted)
     }
 }
 
+// The reader may take the last bytes before libisofs' writer has closed
+// the last file it read; once the writer has ended, nothing of the pass
+// runs any more.
+void awaitWriterEnd(burn::burn_source *source)
+{
+    auto *isoSource = reinterpret_cast<::burn_source *>(source);
+    while (iso_ring_buffer_get_status(isoSource, nullptr, nullptr) == 1) {
+        const timespec pause{0, 50 * 1000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
 } // namespace
 
 bool IsoTree::stream(const Sink &sink, QString &error)
@@ -690,9 +718,19 @@ bool IsoTree::stream(const Sink &sink, QString &error)
             return false;
         },
         keep ? Sink(keeping) : sink, error);
-    if (!ok)
+    if (ok) {
+        // Freeing a spent source takes about a second at a million files
+        // (every node of libisofs' layout); a pass that read it all keeps
+        // it until the next pass or the tree's end, so the burn's outcome
+        // does not wait for it, nor does a program ending after the burn
+        // (see DiscEngine_LeaveForExit).
+        awaitWriterEnd(source);
+        releaseSpent();
+        m_spent = source;
+    } else {
         source->cancel(source);
-    burn::burn_source_free(source);
+        burn::burn_source_free(source);
+    }
     // A file our stream could not read fails the pass even where libisofs
     // went on without it.
     if (const QString failure = takeSourceFailure(); !failure.isEmpty()) {

@@ -74,6 +74,9 @@ public:
     void keepForComparison(bool keep) override;
     void *createBurnSource(QString &error) override;
     QString takeFailureText() override;
+    // Left with no thread running: the source build() made is stopped;
+    // a tree with a checksum list, whose summing thread waits, is not left.
+    bool leaveForExit() override;
 
     // The text of libisofs' and libburn's most serious queued message, if any.
     static QString takeLibraryMessage();
@@ -89,6 +92,8 @@ private:
     int addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                        const struct stat &facts, void **node);
     void dropPrepared();
+    // Frees the source of the last pass, which stream() keeps.
+    void releaseSpent();
     // `layoutOnly` reads what tells where each file lies and nothing more.
     static Iso_Image *importSession(const SectorReader &read, std::uint32_t sessionStart, int &result,
                                     bool layoutOnly = false);
@@ -106,6 +111,9 @@ private:
     // The burn source build() made to learn the size, producing already;
     // the first pass takes it, the destructor stops it when none did.
     void *m_prepared = nullptr;
+    // The source of the last pass stream() read to the end, its writer
+    // ended; freed by the next pass or the destructor.
+    void *m_spent = nullptr;
     SourceFolder m_addFolder; // the folder of the last file added
     std::vector<Extent> m_extents; // learned from a written image, by first block
     bool m_layoutPlanned = false;  // m_extents are those of the running direct comparison

@@ -131,6 +131,7 @@ void qorvPellandra::leaveCompilationToExit()
             left->append(view->takeTopLevelItem(0));
     }
     leaveRecordsToExit();
+    devices_->leaveTreesForExit();
 }
 
 void qorvPellandra::stopForSignal(int signalNumber)

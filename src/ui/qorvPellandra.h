@@ -29,8 +29,8 @@ public:
     ~qorvPellandra() override;
 
     // For the end of the process: stops the workers and leaves the
-    // compilation's items and records to the process's end instead of
-    // freeing them one by one, which takes seconds for a million files and
+    // compilation's items and records, and the file-system tree of the last
+    // burn, to the process's end instead of freeing them one by one, which takes seconds for a million files and
     // returns nothing the system would not take back at once. The window
     // keeps an empty compilation.
     void leaveCompilationToExit();

@@ -59,6 +59,13 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode 
 
 void quiet(int, void *, void *, void *) {}
 
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
+}
+
 } // namespace
 
 class TestIsoWrite : public QObject {
@@ -77,6 +84,7 @@ private slots:
     void libburnWritePath();
     void fileOverFourGiBIsWrittenWhole();
     void reusedConvertersStartAfresh();
+    void passesAfterPassesAndTreesLeftForExit();
 
 private:
     DiscEngineHandle buildTree(const QStringList &files, const QString &folder, const char *label,
@@ -691,6 +699,77 @@ void TestIsoWrite::reusedConvertersStartAfresh()
     QCOMPARE(opened[2], opened[0]);
     QCOMPARE(converted, QList<QByteArray>(3, QByteArray("\xe4\x00", 2)));
     QCOMPARE(engine::keptIconvConverters(), keptHere);
+}
+
+void TestIsoWrite::passesAfterPassesAndTreesLeftForExit()
+{
+    // A pass keeps its spent source until the next one: the next pass
+    // gives the same bytes, and the tree ends without a leak.
+    const QString a = dir.filePath(QStringLiteral("exit/a.txt"));
+    const QString big = dir.filePath(QStringLiteral("exit/big.bin"));
+    QVERIFY(writeFile(a, "a\n"));
+    QVERIFY(writeFile(big, QByteArray(3 << 20, 'b')));
+    DiscEngineHandle device = openRecorder("CdRom1000");
+    QVERIFY(device);
+    const auto releaseDevice = qScopeGuard([&] { DiscEngine_Destroy(&device); });
+    Engine e;
+    const auto write = [&](DiscEngineHandle tree) {
+        return DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
+            device, e.message, sizeof e.message, &e.status, e.sense, tree, 0, 0, 0, 1, 5);
+    };
+    const int before = threadCount();
+
+    DiscEngineHandle written = buildTree({a, big}, QString(), "AGAIN");
+    QVERIFY(written);
+    QVERIFY2(write(written) == 0, e.message);
+    const QByteArray first = readFile(imagePath("dvd.img"));
+    QFile::remove(imagePath("dvd.img"));
+    QVERIFY2(write(written) == 0, e.message);
+    QCOMPARE(readFile(imagePath("dvd.img")), first);
+    QCOMPARE(DiscEngine_LeaveForExit(&written), 0);
+    QVERIFY(!written);
+    QTRY_COMPARE(threadCount(), before);
+
+    // Built and never written, its source already produces on a thread of
+    // its own: leaving the tree stops it.
+    DiscEngineHandle built = buildTree({a}, QString(), "BUILT");
+    QVERIFY(built);
+    QVERIFY(threadCount() > before);
+    QCOMPARE(DiscEngine_LeaveForExit(&built), 0);
+    QVERIFY(!built);
+    QTRY_COMPARE(threadCount(), before);
+
+    // A checksum list sums on a thread that waits between passes: such a
+    // tree is destroyed, not left with the thread waiting.
+    DiscEngineHandle summed = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&summed, e.message, sizeof e.message,
+                                                     &e.status, quiet, nullptr, 1, 1, 1, 1),
+             0);
+    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(summed), node = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(summed, e.message, sizeof e.message, &e.status,
+                                                  QFile::encodeName(big).constData(), nullptr, 2,
+                                                  &root, &node),
+             0);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(summed, e.message, sizeof e.message),
+             0);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_BuildImage(summed, e.message, sizeof e.message,
+                                                         &e.status, 0, 0, 1, "SUMS", "", ""),
+             0);
+    QVERIFY2(write(summed) == 0, e.message);
+    QVERIFY(threadCount() > before);
+    QCOMPARE(DiscEngine_LeaveForExit(&summed), 0);
+    QVERIFY(!summed);
+    QTRY_COMPARE(threadCount(), before);
+
+    // A recorder is released as DiscEngine_Destroy releases it; nothing and
+    // null are ignored.
+    QCOMPARE(DiscEngine_LeaveForExit(&device), 0);
+    QVERIFY(!device);
+    device = openRecorder("CdRom1000");
+    QVERIFY(device);
+    DiscEngineHandle none = nullptr;
+    QCOMPARE(DiscEngine_LeaveForExit(&none), 0);
+    QCOMPARE(DiscEngine_LeaveForExit(nullptr), 0);
 }
 
 QTEST_GUILESS_MAIN(TestIsoWrite)
