@@ -479,5 +479,6 @@ int DiscEngine_Destroy(DiscEngineHandle *handle);
 // afterwards) and then left for the ending process to reclaim: freeing a
 // tree of a million files, and the layout of its last burn, takes seconds
 // the user would wait for at exit. Nulls *handle; the handle must not be
-// used again. Returns 0.
+// used again. Returns 0. Called, as DiscEngine_Destroy is at the end, once
+// the thread that runs engine jobs has stopped.
 int DiscEngine_LeaveForExit(DiscEngineHandle *handle);

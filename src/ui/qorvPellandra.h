@@ -30,9 +30,9 @@ public:
 
     // For the end of the process: stops the workers and leaves the
     // compilation's items and records, and the file-system tree of the last
-    // burn, to the process's end instead of freeing them one by one, which takes seconds for a million files and
-    // returns nothing the system would not take back at once. The window
-    // keeps an empty compilation.
+    // burn, to the process's end instead of freeing them one by one, which
+    // takes seconds for a million files and returns nothing the system
+    // would not take back at once. The window keeps an empty compilation.
     void leaveCompilationToExit();
 
     // The texts of the event view, oldest first.
