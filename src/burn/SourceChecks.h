@@ -68,6 +68,9 @@ private:
     const std::vector<QTreeWidgetItem *> m_files;
     const std::size_t m_slotCount;
     std::unique_ptr<Slot[]> m_ring; // check i in slot i % m_slotCount
+    // How many checks (or free slots) a waiting side waits for: waking the
+    // other side for each one cost more than the checks themselves.
+    const std::size_t m_batch;
     std::size_t m_taken = 0;        // files take() has had (take()'s own)
     // Each side tells its progress without the lock, and takes the lock
     // only to wait or to wake the other side. (Sequentially consistent:
@@ -75,6 +78,7 @@ private:
     std::atomic<std::size_t> m_released{0}; // slots take() is done with
     std::atomic<bool> m_stopping{false};
     std::atomic<bool> m_takerWaits{false};
+    std::atomic<std::size_t> m_wakeAt{0}; // the last check a waiting take() waits for
     std::atomic<int> m_checkersWaiting{0};
     std::mutex m_lock; // for waiting
     std::condition_variable m_changed;

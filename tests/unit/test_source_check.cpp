@@ -6,6 +6,7 @@
 #include "compilation/CompilationItem.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -105,6 +106,19 @@ void TestSourceCheck::checksMadeAheadAreTheChecksMadeOnTheSpot()
         SourceChecks inOrder(files);
         for (int i = 0; i < count; ++i)
             QVERIFY2(same(inOrder.take(files[size_t(i)]), expected(i)), qPrintable(QString::number(i)));
+    }
+    // Fewer files than the checks made ahead, down to one: each side waits
+    // for a batch the end of the list cuts short. Pauses let the ring fill
+    // so that the checkers wait for room as well.
+    for (const int few : {1, 2, 3, 5, 9, int(SourceChecks::kAhead) + 1}) {
+        const std::vector<QTreeWidgetItem *> some(files.begin(), files.begin() + few);
+        SourceChecks checks(some);
+        for (int i = 0; i < few; ++i) {
+            if (i % 64 == 1)
+                QThread::usleep(500);
+            QVERIFY2(same(checks.take(some[size_t(i)]), expected(i)),
+                     qPrintable(QStringLiteral("%1 of %2").arg(i).arg(few)));
+        }
     }
     {
         // One file skipped in the middle: that one and every later one are
