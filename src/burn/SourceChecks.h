@@ -68,8 +68,9 @@ private:
     const std::vector<QTreeWidgetItem *> m_files;
     const std::size_t m_slotCount;
     std::unique_ptr<Slot[]> m_ring; // check i in slot i % m_slotCount
-    // How many checks (or free slots) a waiting side waits for: waking the
-    // other side for each one cost more than the checks themselves.
+    // How many checks (or free slots) a waiting side waits for: woken for
+    // each one, the three threads switched 20,000 times for 100,000 files,
+    // and the switching took about a quarter of the assembly's time.
     const std::size_t m_batch;
     std::size_t m_taken = 0;        // files take() has had (take()'s own)
     // Each side tells its progress without the lock, and takes the lock
