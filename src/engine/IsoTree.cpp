@@ -302,6 +302,10 @@ bool IsoTree::planDirectComparison(const Reader &read)
 
 bool IsoTree::streamToCompare(const Reader &read, const Sink &sink, QString &error)
 {
+    // A comparison that reads the sources itself makes no source of its
+    // own, which would free the written pass's: it must not hold that
+    // layout beside its own plan (a fifth more memory at the peak).
+    releaseSpent();
     if (!planDirectComparison(read))
         return stream(sink, error);
     newPass();
