@@ -2,7 +2,11 @@
 
 #include <algorithm>
 
-ListingsAhead::ListingsAhead() : m_thread([this] { listAhead(); }) {}
+ListingsAhead::ListingsAhead()
+{
+    for (unsigned i = 0; i < kListers; ++i)
+        m_threads.emplace_back([this] { listAhead(); });
+}
 
 ListingsAhead::~ListingsAhead()
 {
@@ -11,7 +15,8 @@ ListingsAhead::~ListingsAhead()
         m_stopping = true;
     }
     m_changed.notify_all();
-    m_thread.join();
+    for (std::thread &thread : m_threads)
+        thread.join();
 }
 
 void ListingsAhead::expect(const std::vector<QString> &folders)
@@ -19,7 +24,7 @@ void ListingsAhead::expect(const std::vector<QString> &folders)
     {
         std::lock_guard<std::mutex> hold(m_lock);
         for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
-            if (*folder == m_current || m_listed.contains(*folder))
+            if (m_current.contains(*folder) || m_listed.contains(*folder))
                 continue;
             // One expected before goes on top again; its older place in the
             // stack is passed over (see nextWaiting()).
@@ -41,16 +46,17 @@ bool ListingsAhead::take(const QString &folder, std::vector<DirectoryEntry> &ent
                          bool &listed, QString &error)
 {
     std::unique_lock<std::mutex> hold(m_lock);
-    // Waits while `folder` is being listed, or is the next one and the
+    // Waits while `folder` is being listed, or is the next one and a
     // thread is free to start it (it was woken for it).
     m_changed.wait(hold, [&] {
-        const QString *waiting = m_current.isEmpty() ? nextWaiting() : nullptr;
+        const bool free = std::size_t(m_current.size()) < m_threads.size();
+        const QString *waiting = free ? nextWaiting() : nullptr;
         const bool next = waiting && *waiting == folder && hasRoom();
-        return m_stopping || (m_current != folder && !next);
+        return m_stopping || (!m_current.contains(folder) && !next);
     });
     const auto found = m_listed.find(folder);
     if (found == m_listed.end()) {
-        // Not started, and the thread is busy with other folders: listed
+        // Not started, and the threads are busy with other folders: listed
         // by the caller at once rather than after them.
         m_wanted.remove(folder);
         return false;
@@ -86,7 +92,8 @@ void ListingsAhead::forget(const std::vector<QString> &folders)
         std::unique_lock<std::mutex> hold(m_lock);
         // One being listed now is dropped once it is made.
         m_changed.wait(hold, [&] {
-            return std::find(folders.begin(), folders.end(), m_current) == folders.end();
+            return std::none_of(folders.begin(), folders.end(),
+                                [&](const QString &folder) { return m_current.contains(folder); });
         });
         for (const QString &folder : folders)
             drop(folder);
@@ -104,7 +111,7 @@ void ListingsAhead::listAhead()
         if (m_stopping)
             return;
         const QString folder = *nextWaiting();
-        m_current = folder;
+        m_current.insert(folder);
         m_waiting.pop_back();
         m_wanted.remove(folder);
         hold.unlock();
@@ -113,7 +120,7 @@ void ListingsAhead::listAhead()
         hold.lock();
         m_entriesHeld += listing.entries.size();
         m_listed.insert(folder, std::move(listing));
-        m_current.clear();
+        m_current.remove(folder);
         hold.unlock();
         m_changed.notify_all();
         hold.lock();

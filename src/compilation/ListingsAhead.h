@@ -1,6 +1,6 @@
 #pragma once
 
-// Folder listings made on a thread of their own, ahead of an add: while the
+// Folder listings made on threads of their own, ahead of an add: while the
 // add builds the items of one folder, the folders it enters next are read
 // and each of their entries looked at (see listDirectory()) beside it.
 // Listing is about half of what adding many small files costs, nearly all
@@ -26,7 +26,7 @@
 class ListingsAhead {
 public:
     ListingsAhead();
-    // Stops the listing thread, also halfway.
+    // Stops the listing threads, also halfway.
     ~ListingsAhead();
     ListingsAhead(const ListingsAhead &) = delete;
     ListingsAhead &operator=(const ListingsAhead &) = delete;
@@ -36,8 +36,8 @@ public:
     void expect(const std::vector<QString> &folders);
     // The listing of `folder` as listDirectory() gives it (waiting while it
     // is being made, or about to be): true with `listed` and `error` set
-    // when `folder` was expected; false when it was not, or when the thread
-    // is busy with other folders, and the caller lists it itself.
+    // when `folder` was expected; false when it was not, or when the
+    // threads are busy with other folders, and the caller lists it itself.
     bool take(const QString &folder, std::vector<DirectoryEntry> &entries, bool &listed,
               QString &error);
     // The add will not enter `folders` (any more): their listings go.
@@ -47,6 +47,10 @@ public:
     // and are fewer folders than this.
     static constexpr std::size_t kEntriesAhead = 4096;
     static constexpr std::size_t kFoldersAhead = 64;
+    // Threads that list, each a folder at a time: one listing thread was
+    // the slower side of adding folders of many small files, with the add
+    // waiting for it half of the time.
+    static constexpr unsigned kListers = 2;
 
 private:
     struct Listing {
@@ -68,9 +72,9 @@ private:
     // folders take half a minute.
     std::vector<QString> m_waiting;
     QSet<QString> m_wanted;
-    QString m_current;              // being listed now
+    QSet<QString> m_current;        // being listed now
     QHash<QString, Listing> m_listed;
     std::size_t m_entriesHeld = 0;  // in m_listed
     bool m_stopping = false;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };

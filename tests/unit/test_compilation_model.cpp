@@ -382,8 +382,8 @@ void TestCompilationModel::listingsMadeAheadAreTheListingsMadeOnTheSpot()
     bool listed = false;
     QString error;
     ListingsAhead ahead;
-    // The add enters a folder with the thread's listing, or with its own
-    // when the thread is busy with others: the same either way.
+    // The add enters a folder with a listing thread's listing, or with its
+    // own when the threads are busy with others: the same either way.
     const auto enter = [&](const QString &folder) {
         const bool taken = ahead.take(path(folder), entries, listed, error);
         if (!taken)
@@ -393,7 +393,7 @@ void TestCompilationModel::listingsMadeAheadAreTheListingsMadeOnTheSpot()
 
     QVERIFY(!ahead.take(path("a"), entries, listed, error)); // never expected
     ahead.expect({path("a"), path("gone"), path("b"), path("c")});
-    QVERIFY(enter("a")); // the next one with the thread free: always the thread's
+    QVERIFY(enter("a")); // the next one with the threads free: always theirs
     QVERIFY(same(path("a"), entries, listed, error));
     // Entered a: its folders come before b and c.
     ahead.expect({path("a/a1"), path("a/a2")});
