@@ -106,6 +106,15 @@ struct ThreadConverters {
             }
         return false;
     }
+    // A converter handed out from elsewhere may sit at the address of one
+    // this thread lent and another thread closed: its old record must not
+    // make it come back here as a converter of the old pair.
+    void forget(iconv_t converter)
+    {
+        for (Lent &out : lent)
+            if (out.converter == converter)
+                out.converter = nullptr;
+    }
     int idle() const
     {
         int count = 0;
@@ -163,11 +172,13 @@ extern "C" iconv_t iconv_open(const char *tocode, const char *fromcode)
             const iconv_t converter = idle->second.back();
             idle->second.pop_back();
             kept.handedOut.emplace(converter, std::move(pair));
+            mine.forget(converter);
             return converter;
         }
     }
     const iconv_t converter = open(tocode, fromcode);
     if (converter != iconv_t(-1)) {
+        mine.forget(converter);
         std::lock_guard guard(kept.lock);
         kept.handedOut.emplace(converter, std::move(pair));
     }

@@ -699,6 +699,21 @@ void TestIsoWrite::reusedConvertersStartAfresh()
     QCOMPARE(opened[2], opened[0]);
     QCOMPARE(converted, QList<QByteArray>(3, QByteArray("\xe4\x00", 2)));
     QCOMPARE(engine::keptIconvConverters(), keptHere);
+
+    // A converter this thread had from its own, closed by another thread,
+    // is closed there (the leak check reports it otherwise) and leaves this
+    // thread's converters converting their own pairs, also once reused.
+    const iconv_t lent = iconv_open("UCS-2BE", "UTF-8");
+    QVERIFY(lent != iconv_t(-1));
+    std::thread([&] { iconv_close(lent); }).join();
+    for (int round = 0; round < 4; ++round) {
+        const iconv_t wide = iconv_open("UTF-16LE", "UTF-8");
+        QCOMPARE(convert(wide, QByteArray("\xc3\xa4")), QByteArray("\xe4\x00", 2));
+        QCOMPARE(iconv_close(wide), 0);
+        const iconv_t narrow = iconv_open("UCS-2BE", "UTF-8");
+        QCOMPARE(convert(narrow, QByteArray("\xc3\xa4")), QByteArray("\x00\xe4", 2));
+        QCOMPARE(iconv_close(narrow), 0);
+    }
 }
 
 void TestIsoWrite::passesAfterPassesAndTreesLeftForExit()
