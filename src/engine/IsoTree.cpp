@@ -729,8 +729,7 @@ bool IsoTree::stream(const Sink &sink, QString &error)
         // does not wait for it, nor does a program ending after the burn
         // (see DiscEngine_LeaveForExit).
         awaitWriterEnd(source);
-        releaseSpent();
-        m_spent = source;
+        m_spent = source; // createBurnSource() freed the one before
     } else {
         source->cancel(source);
         burn::burn_source_free(source);
