@@ -138,11 +138,13 @@ bool ImageTree::pumpAhead(const Pull &pull, const Sink &sink, QString &error) co
         }
         Piece &piece = pieces[index % kPieces];
         const qint64 done = index * kStreamPiece;
+        // Once the piece is given back the puller may refill it at once.
+        const qint64 length = piece.length;
         if (!piece.ok) {
             error = piece.failure;
             ok = false;
         } else {
-            ok = sink(piece.memory.get(), done, piece.length);
+            ok = sink(piece.memory.get(), done, length);
         }
         {
             std::lock_guard guard(lock);
@@ -151,7 +153,7 @@ bool ImageTree::pumpAhead(const Pull &pull, const Sink &sink, QString &error) co
         }
         changed.notify_all();
         if (ok)
-            reportPercent(done + piece.length, lastPercent);
+            reportPercent(done + length, lastPercent);
     }
     puller.join();
     return ok;
