@@ -7,7 +7,6 @@
 #include "engine/IsoFileStream.h"
 
 #include <algorithm>
-#include <limits>
 #include <utility>
 #include <cstdint>
 #include <cstdlib>
@@ -506,8 +505,11 @@ bool IsoTree::addChecksumList(QString &error)
     iso_node_set_permissions(node, 0444);
     setTime(node, m_timestamp);
     // Written after every file, so that all their sums exist when libisofs
-    // asks for it.
-    iso_node_set_sort_weight(node, std::numeric_limits<int>::min());
+    // asks for it. libisofs orders files by the difference of two weights:
+    // every other file weighs 0, and a weight far below it (the lowest int)
+    // would overflow that difference, leaving the list wherever the order
+    // of file identities put it.
+    iso_node_set_sort_weight(node, -1);
     // Only now: the streams point at the list the tree keeps from here on.
     for (const auto &[fileStream, entry] : listed)
         attachChecksum(fileStream, *list, entry);

@@ -37,6 +37,7 @@ private slots:
     void linesAreWhatSha256sumReads();
     void streamedSumsOnEitherThreadAgree();
     void fileWhoseDiscBytesDisagreeIsNamed();
+    void listIsWrittenAfterEveryFile();
 
 private:
     QTemporaryDir m_dir;
@@ -141,6 +142,66 @@ void TestChecksumList::streamedSumsOnEitherThreadAgree()
     for (size_t i = 0; i < files.size(); ++i)
         expected += QStringLiteral("%1  f%2\n").arg(sha256(files[i])).arg(i);
     QCOMPARE(QString::fromStdString(content), expected);
+}
+
+// The list's sums are taken as the files stream out, so the list must come
+// after every file's data: a file written after it would be read a second
+// time, at the list, to be summed. Names whose ISO9660 forms sort after
+// "SHA256SUMS" (a folder "Zulu", "video.bin", "_under.bin") are the ones an
+// order by name would put behind it.
+void TestChecksumList::listIsWrittenAfterEveryFile()
+{
+    const QStringList names = {QStringLiteral("alpha.bin"), QStringLiteral("video.bin"),
+                               QStringLiteral("_under.bin"), QStringLiteral("Zulu/z.bin"),
+                               QStringLiteral("Beta/b.bin")};
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    DiscEngineHandle tree = nullptr, device = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, quiet,
+                                                     nullptr, 1, 1, 1, 1),
+             0);
+    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree);
+    for (int i = 0; i < names.size(); ++i) {
+        const QString source = m_dir.filePath(QStringLiteral("order/") + names[i]);
+        // 4 KiB of one letter per file: found in the image by its content.
+        QVERIFY(writeFile(source, QByteArray(4096, char('k' + i))));
+        DiscEngineNode parent = root, node = nullptr;
+        const qsizetype slash = names[i].indexOf('/');
+        if (slash > 0) {
+            const QByteArray folder = names[i].left(slash).toUtf8();
+            QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, message, sizeof message, &status,
+                                                          nullptr, folder.constData(), 2, &root,
+                                                          &parent),
+                     0);
+        }
+        QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, message, sizeof message, &status,
+                                                      QFile::encodeName(source).constData(),
+                                                      nullptr, 2, &parent, &node),
+                 0);
+    }
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, message, sizeof message), 0);
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_BuildImage(tree, message, sizeof message, &status, 0, 0,
+                                                         1, "ORDER", "", ""),
+             0);
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                   quiet, nullptr, "CdRom1000", 0),
+             0);
+    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message,
+                                                              &status, sense, tree, 0, 0, 0, 1, 5),
+             0);
+    DiscEngine_Destroy(&device);
+    DiscEngine_Destroy(&tree);
+
+    QFile image(m_dir.filePath(QStringLiteral("dvd.img")));
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    const QByteArray bytes = image.readAll();
+    const qint64 list = bytes.indexOf(QByteArray(sha256(QByteArray(4096, 'k')) + "  alpha.bin\n"));
+    QVERIFY(list > 0);
+    for (int i = 0; i < names.size(); ++i) {
+        const qint64 data = bytes.indexOf(QByteArray(4096, char('k' + i)));
+        QVERIFY2(data > 0 && data < list, qPrintable(names[i]));
+    }
 }
 
 // The disc holds a file the list does not describe (its bytes changed on
