@@ -28,6 +28,27 @@ QByteArray sha256(const QByteArray &bytes)
 
 void quiet(int, void *, void *, void *) {}
 
+// Builds `tree` and writes it onto the virtual DVD (dvd.img): the recorder
+// handle, or null with libisofs' or the recorder's reason in `message`.
+DiscEngineHandle writeToDvd(DiscEngineHandle tree, const char *label,
+                            char (&message)[DISCENGINE_MESSAGE_SIZE])
+{
+    int status = 0;
+    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
+    DiscEngineHandle device = nullptr;
+    if (DiscEngine_ISO9660JolietFileTree_BuildImage(tree, message, sizeof message, &status, 0, 0, 1,
+                                                    label, "", "")
+            != 0
+        || DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
+                                                 quiet, nullptr, "CdRom1000", 0)
+               != 0
+        || DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message, &status,
+                                                            sense, tree, 0, 0, 0, 1, 5)
+               != 0)
+        DiscEngine_Destroy(&device);
+    return device;
+}
+
 } // namespace
 
 class TestChecksumList : public QObject {
@@ -156,8 +177,7 @@ void TestChecksumList::listIsWrittenAfterEveryFile()
                                QStringLiteral("Beta/b.bin")};
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     int status = 0;
-    unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
-    DiscEngineHandle tree = nullptr, device = nullptr;
+    DiscEngineHandle tree = nullptr;
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, quiet,
                                                      nullptr, 1, 1, 1, 1),
              0);
@@ -181,15 +201,8 @@ void TestChecksumList::listIsWrittenAfterEveryFile()
                  0);
     }
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, message, sizeof message), 0);
-    QCOMPARE(DiscEngine_ISO9660JolietFileTree_BuildImage(tree, message, sizeof message, &status, 0, 0,
-                                                         1, "ORDER", "", ""),
-             0);
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
-                                                   quiet, nullptr, "CdRom1000", 0),
-             0);
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message,
-                                                              &status, sense, tree, 0, 0, 0, 1, 5),
-             0);
+    DiscEngineHandle device = writeToDvd(tree, "ORDER", message);
+    QVERIFY2(device, message);
     DiscEngine_Destroy(&device);
     DiscEngine_Destroy(&tree);
 
@@ -225,15 +238,8 @@ void TestChecksumList::fileWhoseDiscBytesDisagreeIsNamed()
              0);
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, message, sizeof message), 0);
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, message, sizeof message), -1);
-    QCOMPARE(DiscEngine_ISO9660JolietFileTree_BuildImage(tree, message, sizeof message, &status, 0, 0,
-                                                         1, "SUMS", "", ""),
-             0);
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_CreateEx(&device, message, sizeof message, &status, sense,
-                                                   quiet, nullptr, "CdRom1000", 0),
-             0);
-    QCOMPARE(DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(device, message, sizeof message,
-                                                              &status, sense, tree, 0, 0, 0, 1, 5),
-             0);
+    device = writeToDvd(tree, "SUMS", message);
+    QVERIFY2(device, message);
     int verified = 0;
     QVERIFY2(DiscEngine_CdvdVadiduGrabber_VerifyTree(device, message, sizeof message, &status, sense,
                                                      tree, 0, &verified, 100)
