@@ -213,12 +213,30 @@ std::uint64_t ChecksumList::size() const
     return total;
 }
 
+void ChecksumList::sameData(int index, int with)
+{
+    std::lock_guard lock(m_lock);
+    const int first = m_entries[size_t(with)].group >= 0 ? m_entries[size_t(with)].group : with;
+    m_entries[size_t(first)].group = first;
+    m_entries[size_t(index)].group = first;
+    m_groups[first].push_back(index);
+}
+
 void ChecksumList::streamed(int index, const Digest &digest)
 {
     std::lock_guard lock(m_lock);
-    Entry &entry = m_entries[size_t(index)];
-    entry.latest = digest;
-    entry.haveLatest = true;
+    const auto record = [&](int at) {
+        m_entries[size_t(at)].latest = digest;
+        m_entries[size_t(at)].haveLatest = true;
+    };
+    const int first = m_entries[size_t(index)].group;
+    if (first < 0) {
+        record(index);
+        return;
+    }
+    record(first);
+    for (int other : m_groups.at(first))
+        record(other);
 }
 
 namespace {

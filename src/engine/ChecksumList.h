@@ -11,9 +11,11 @@
 // Every line's length is known from the path alone, so the file's size,
 // and its place on the disc, are fixed before any sum exists; image writers
 // put it after every other file. Its content is fixed the first time it is
-// produced, so every later pass over the image gives the same bytes. A sum
-// the stream did not see (a file whose data the image shares with another,
-// or a list read before its files) is taken by reading the source.
+// produced, so every later pass over the image gives the same bytes. Names
+// of one file (hard links) share the sum streamed for any of them, as the
+// image holds their data once. A sum the stream did not see (a file whose
+// data the image shares with one not known to be the same, or a list read
+// before its files) is taken by reading the source.
 
 #include <array>
 #include <condition_variable>
@@ -23,6 +25,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -40,6 +43,9 @@ public:
     // Adds a file: `path` relative to the root in UTF-8, `source` what the
     // system calls it, `size` its length. Returns its index.
     int add(std::string path, std::string source, std::uint64_t size);
+    // File `index` is another name of file `with` (same file system, inode
+    // and size): the image streams their data once, for either of them.
+    void sameData(int index, int with);
     int count() const { return int(m_entries.size()); }
     const std::string &pathOf(int index) const { return m_entries[size_t(index)].path; }
     // The list's size in bytes.
@@ -110,6 +116,7 @@ private:
         Digest listed{};       // the sum the list holds, once fixed
         Digest latest{};       // the sum of the latest pass that streamed the file
         bool haveLatest = false;
+        int group = -1;        // sameData(): the first of the names, or -1
     };
     bool fix(std::string &error);
     static std::string linePath(const std::string &path, bool &escaped);
@@ -131,6 +138,7 @@ private:
 
     mutable std::mutex m_lock;
     std::vector<Entry> m_entries;
+    std::unordered_map<int, std::vector<int>> m_groups; // sameData(): first name -> the others
     std::string m_content; // fixed at the first read
     bool m_fixed = false;
 };

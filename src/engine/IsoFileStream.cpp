@@ -58,6 +58,7 @@ struct FileData {
     std::unique_ptr<OpenFile> open;
     int entry = -1;
     bool finished = false; // every byte went out since the last opening
+    bool hasOtherNames = false; // st_nlink > 1 when it was added
 };
 
 constexpr size_t kPiece = 1024 * 1024;
@@ -298,12 +299,16 @@ bool attachChecksum(IsoStream *stream, ChecksumList &list, int entry)
     return true;
 }
 
-bool fileStreamFacts(IsoStream *stream, QByteArray &path, off_t &size)
+bool fileStreamFacts(IsoStream *stream, FileStreamFacts &facts)
 {
     if (!isFileStream(stream))
         return false;
-    path = QByteArray(dataOf(stream).path);
-    size = dataOf(stream).size;
+    const FileData &file = dataOf(stream);
+    facts.path = QByteArray(file.path);
+    facts.size = file.size;
+    facts.device = file.device;
+    facts.inode = file.inode;
+    facts.hasOtherNames = file.hasOtherNames;
     return true;
 }
 
@@ -333,6 +338,7 @@ IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, Image
     file->size = facts.st_size;
     file->device = facts.st_dev;
     file->inode = facts.st_ino;
+    file->hasOtherNames = facts.st_nlink > 1;
     file->owner = owner;
     return reinterpret_cast<IsoStream *>(&block->record);
 }

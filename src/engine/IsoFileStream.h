@@ -23,8 +23,18 @@ IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, Image
 // as file `entry`. False for a stream of another kind. The stream does not
 // keep `list` alive: its tree does.
 bool attachChecksum(IsoStream *stream, ChecksumList &list, int entry);
-// The path and size of a stream of newFileStream(); false for another kind.
-bool fileStreamFacts(IsoStream *stream, QByteArray &path, off_t &size);
+// What the checksum list needs of a stream of newFileStream().
+struct FileStreamFacts {
+    QByteArray path;
+    off_t size = 0;
+    // The file's identity, and whether it had other names when it was
+    // added (hard links): the image holds the data of one file once.
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool hasOtherNames = false;
+};
+// False for a stream of another kind.
+bool fileStreamFacts(IsoStream *stream, FileStreamFacts &facts);
 
 // A libisofs stream that produces `list` (see ChecksumList); a failure to
 // produce it is told to `owner`.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <tuple>
 #include <vector>
 #include <sys/stat.h>
 #include <libburn/libburn.h>
@@ -448,10 +449,20 @@ int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArr
 
 namespace {
 
+// A file with other names, as listed: its identity and its entry.
+struct Named {
+    dev_t device;
+    ino_t inode;
+    off_t size;
+    int entry;
+    auto key() const { return std::tie(device, inode, size); }
+};
+
 // Lists every file below `folder` that this burn writes in `list`, with
-// its stream and its entry in `listed`.
+// its stream and its entry in `listed`, and those with other names (hard
+// links) in `named`.
 void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
-               std::vector<std::pair<IsoStream *, int>> &listed)
+               std::vector<std::pair<IsoStream *, int>> &listed, std::vector<Named> &named)
 {
     IsoDirIter *iterator = nullptr;
     if (iso_dir_get_children(folder, &iterator) < 0)
@@ -460,19 +471,35 @@ void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
     while (iso_dir_iter_next(iterator, &child) == 1) {
         const std::string childPath = (path.empty() ? "" : path + "/") + iso_node_get_name(child);
         if (iso_node_get_type(child) == LIBISO_DIR) {
-            listFiles(reinterpret_cast<IsoDir *>(child), childPath, list, listed);
+            listFiles(reinterpret_cast<IsoDir *>(child), childPath, list, listed, named);
             continue;
         }
         if (iso_node_get_type(child) != LIBISO_FILE)
             continue;
         IsoStream *stream = iso_file_get_stream(reinterpret_cast<IsoFile *>(child));
-        QByteArray source;
-        off_t size = 0;
-        if (fileStreamFacts(stream, source, size))
-            listed.emplace_back(stream,
-                                list.add(childPath, source.toStdString(), std::uint64_t(size)));
+        FileStreamFacts facts;
+        if (!fileStreamFacts(stream, facts))
+            continue;
+        const int entry = list.add(childPath, facts.path.toStdString(), std::uint64_t(facts.size));
+        listed.emplace_back(stream, entry);
+        if (facts.hasOtherNames)
+            named.push_back({facts.device, facts.inode, facts.size, entry});
     }
     iso_dir_iter_free(iterator);
+}
+
+// Names of one file that the compilation holds more than once: libisofs
+// writes (and streams) their data once, for one of them.
+void groupNames(std::vector<Named> &named, ChecksumList &list)
+{
+    std::sort(named.begin(), named.end(),
+              [](const Named &a, const Named &b) { return a.key() < b.key(); });
+    for (size_t first = 0; first < named.size();) {
+        size_t next = first + 1;
+        while (next < named.size() && named[next].key() == named[first].key())
+            list.sameData(named[next++].entry, named[first].entry);
+        first = next;
+    }
 }
 
 } // namespace
@@ -491,7 +518,9 @@ bool IsoTree::addChecksumList(QString &error)
     }
     auto list = std::make_shared<ChecksumList>();
     std::vector<std::pair<IsoStream *, int>> listed;
-    listFiles(iso_image_get_root(m_image), std::string(), *list, listed);
+    std::vector<Named> named;
+    listFiles(iso_image_get_root(m_image), std::string(), *list, listed, named);
+    groupNames(named, *list);
     IsoFile *file = nullptr;
     IsoStream *stream = newChecksumListStream(list, this);
     const int result = iso_image_add_new_file(m_image, iso_image_get_root(m_image),

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -49,6 +51,18 @@ DiscEngineHandle writeToDvd(DiscEngineHandle tree, const char *label,
     return device;
 }
 
+// Bytes this process has read with read(2) and its kin so far.
+qint64 bytesReadSoFar()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
 } // namespace
 
 class TestChecksumList : public QObject {
@@ -59,6 +73,7 @@ private slots:
     void streamedSumsOnEitherThreadAgree();
     void fileWhoseDiscBytesDisagreeIsNamed();
     void listIsWrittenAfterEveryFile();
+    void namesOfOneFileAreReadOnce();
 
 private:
     QTemporaryDir m_dir;
@@ -215,6 +230,53 @@ void TestChecksumList::listIsWrittenAfterEveryFile()
         const qint64 data = bytes.indexOf(QByteArray(4096, char('k' + i)));
         QVERIFY2(data > 0 && data < list, qPrintable(names[i]));
     }
+}
+
+// Hard links are one file with several names: the image holds its data
+// once and streams it for one name, and every name's line gets that sum
+// without the file being read again for the others.
+void TestChecksumList::namesOfOneFileAreReadOnce()
+{
+    constexpr qint64 kSize = 8 << 20;
+    QByteArray bytes(kSize, Qt::Uninitialized);
+    for (qint64 at = 0; at < kSize; ++at)
+        bytes[at] = char((at * 7) >> 9);
+    const QString first = m_dir.filePath(QStringLiteral("names/a.bin"));
+    const QString second = m_dir.filePath(QStringLiteral("names/b.bin"));
+    const QString third = m_dir.filePath(QStringLiteral("names/sub/c.bin"));
+    QVERIFY(writeFile(first, bytes));
+    QVERIFY(QDir().mkpath(QFileInfo(third).absolutePath()));
+    QCOMPARE(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
+    QCOMPARE(::link(QFile::encodeName(first).constData(), QFile::encodeName(third).constData()), 0);
+
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    DiscEngineHandle tree = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, quiet,
+                                                     nullptr, 1, 1, 1, 1),
+             0);
+    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree);
+    for (const QString &source : {first, second, third}) {
+        DiscEngineNode node = nullptr;
+        QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, message, sizeof message, &status,
+                                                      QFile::encodeName(source).constData(),
+                                                      nullptr, 2, &root, &node),
+                 0);
+    }
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, message, sizeof message), 0);
+    const qint64 before = bytesReadSoFar();
+    DiscEngineHandle device = writeToDvd(tree, "NAMES", message);
+    const qint64 read = bytesReadSoFar() - before;
+    QVERIFY2(device, message);
+    DiscEngine_Destroy(&device);
+    DiscEngine_Destroy(&tree);
+    QVERIFY(before >= 0);
+    QVERIFY2(read < kSize * 3 / 2, qPrintable(QString::number(read)));
+
+    QFile image(m_dir.filePath(QStringLiteral("dvd.img")));
+    QVERIFY(image.open(QIODevice::ReadOnly));
+    const QByteArray sum = sha256(bytes);
+    QVERIFY(image.readAll().contains(sum + "  a.bin\n" + sum + "  b.bin\n" + sum + "  c.bin\n"));
 }
 
 // The disc holds a file the list does not describe (its bytes changed on
