@@ -30,6 +30,17 @@ QByteArray sha256(const QByteArray &bytes)
 
 void quiet(int, void *, void *, void *) {}
 
+// An empty ISO9660 + Joliet tree; null when the engine cannot make one.
+DiscEngineHandle newTree()
+{
+    char message[DISCENGINE_MESSAGE_SIZE] = {};
+    int status = 0;
+    DiscEngineHandle tree = nullptr;
+    DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, quiet, nullptr,
+                                            1, 1, 1, 1);
+    return tree;
+}
+
 // Builds `tree` and writes it onto the virtual DVD (dvd.img): the recorder
 // handle, or null with libisofs' or the recorder's reason in `message`.
 DiscEngineHandle writeToDvd(DiscEngineHandle tree, const char *label,
@@ -192,10 +203,8 @@ void TestChecksumList::listIsWrittenAfterEveryFile()
                                QStringLiteral("Beta/b.bin")};
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     int status = 0;
-    DiscEngineHandle tree = nullptr;
-    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, quiet,
-                                                     nullptr, 1, 1, 1, 1),
-             0);
+    DiscEngineHandle tree = newTree();
+    QVERIFY(tree);
     DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree);
     for (int i = 0; i < names.size(); ++i) {
         const QString source = m_dir.filePath(QStringLiteral("order/") + names[i]);
@@ -251,10 +260,8 @@ void TestChecksumList::namesOfOneFileAreReadOnce()
 
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     int status = 0;
-    DiscEngineHandle tree = nullptr;
-    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, quiet,
-                                                     nullptr, 1, 1, 1, 1),
-             0);
+    DiscEngineHandle tree = newTree();
+    QVERIFY(tree);
     DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree);
     for (const QString &source : {first, second, third}) {
         DiscEngineNode node = nullptr;
@@ -289,10 +296,8 @@ void TestChecksumList::fileWhoseDiscBytesDisagreeIsNamed()
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     int status = 0;
     unsigned char sense[DISCENGINE_SENSE_SIZE] = {};
-    DiscEngineHandle tree = nullptr, device = nullptr;
-    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Create(&tree, message, sizeof message, &status, quiet,
-                                                     nullptr, 1, 1, 1, 1),
-             0);
+    DiscEngineHandle tree = newTree(), device = nullptr;
+    QVERIFY(tree);
     DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree), node = nullptr;
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, message, sizeof message, &status,
                                                   QFile::encodeName(source).constData(), nullptr, 2,
