@@ -12,10 +12,10 @@
 // and its place on the disc, are fixed before any sum exists; image writers
 // put it after every other file. Its content is fixed the first time it is
 // produced, so every later pass over the image gives the same bytes. Names
-// of one file (hard links) share the sum streamed for any of them, as the
-// image holds their data once. A sum the stream did not see (a file whose
-// data the image shares with one not known to be the same, or a list read
-// before its files) is taken by reading the source.
+// of one file (hard links, links, one file added twice) share the sum
+// streamed for any of them, as the image holds their data once. A sum no
+// pass streamed (a list read before its files) is taken by reading the
+// source.
 
 #include <array>
 #include <condition_variable>

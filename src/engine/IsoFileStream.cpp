@@ -58,7 +58,6 @@ struct FileData {
     std::unique_ptr<OpenFile> open;
     int entry = -1;
     bool finished = false; // every byte went out since the last opening
-    bool hasOtherNames = false; // st_nlink > 1 when it was added
 };
 
 constexpr size_t kPiece = 1024 * 1024;
@@ -308,7 +307,6 @@ bool fileStreamFacts(IsoStream *stream, FileStreamFacts &facts)
     facts.size = file.size;
     facts.device = file.device;
     facts.inode = file.inode;
-    facts.hasOtherNames = file.hasOtherNames;
     return true;
 }
 
@@ -338,7 +336,6 @@ IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, Image
     file->size = facts.st_size;
     file->device = facts.st_dev;
     file->inode = facts.st_ino;
-    file->hasOtherNames = facts.st_nlink > 1;
     file->owner = owner;
     return reinterpret_cast<IsoStream *>(&block->record);
 }

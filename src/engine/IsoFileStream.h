@@ -27,11 +27,10 @@ bool attachChecksum(IsoStream *stream, ChecksumList &list, int entry);
 struct FileStreamFacts {
     QByteArray path;
     off_t size = 0;
-    // The file's identity, and whether it had other names when it was
-    // added (hard links): the image holds the data of one file once.
+    // The file's identity: the image holds the data of one file once,
+    // whatever names and links lead to it.
     dev_t device = 0;
     ino_t inode = 0;
-    bool hasOtherNames = false;
 };
 // False for a stream of another kind.
 bool fileStreamFacts(IsoStream *stream, FileStreamFacts &facts);

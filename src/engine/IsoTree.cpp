@@ -449,7 +449,7 @@ int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArr
 
 namespace {
 
-// A file with other names, as listed: its identity and its entry.
+// A listed file's identity and its entry.
 struct Named {
     dev_t device;
     ino_t inode;
@@ -459,8 +459,7 @@ struct Named {
 };
 
 // Lists every file below `folder` that this burn writes in `list`, with
-// its stream and its entry in `listed`, and those with other names (hard
-// links) in `named`.
+// its stream and its entry in `listed` and its identity in `named`.
 void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
                std::vector<std::pair<IsoStream *, int>> &listed, std::vector<Named> &named)
 {
@@ -482,14 +481,14 @@ void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
             continue;
         const int entry = list.add(childPath, facts.path.toStdString(), std::uint64_t(facts.size));
         listed.emplace_back(stream, entry);
-        if (facts.hasOtherNames)
-            named.push_back({facts.device, facts.inode, facts.size, entry});
+        named.push_back({facts.device, facts.inode, facts.size, entry});
     }
     iso_dir_iter_free(iterator);
 }
 
-// Names of one file that the compilation holds more than once: libisofs
-// writes (and streams) their data once, for one of them.
+// Files the compilation holds more than once (hard links, a link beside its
+// target, one file added to two folders): libisofs writes, and streams,
+// the data of one identity once, for one of its names.
 void groupNames(std::vector<Named> &named, ChecksumList &list)
 {
     std::sort(named.begin(), named.end(),

@@ -241,33 +241,38 @@ void TestChecksumList::listIsWrittenAfterEveryFile()
     }
 }
 
-// Hard links are one file with several names: the image holds its data
-// once and streams it for one name, and every name's line gets that sum
-// without the file being read again for the others.
+// One file reached by several names (a hard link, a symbolic link, the
+// same file added to a second folder) is held once by the image and
+// streamed once: every name's line gets that sum without the file being
+// read again for the others.
 void TestChecksumList::namesOfOneFileAreReadOnce()
 {
     constexpr qint64 kSize = 8 << 20;
     QByteArray bytes(kSize, Qt::Uninitialized);
     for (qint64 at = 0; at < kSize; ++at)
         bytes[at] = char((at * 7) >> 9);
-    const QString first = m_dir.filePath(QStringLiteral("names/a.bin"));
-    const QString second = m_dir.filePath(QStringLiteral("names/b.bin"));
-    const QString third = m_dir.filePath(QStringLiteral("names/sub/c.bin"));
-    QVERIFY(writeFile(first, bytes));
-    QVERIFY(QDir().mkpath(QFileInfo(third).absolutePath()));
-    QCOMPARE(::link(QFile::encodeName(first).constData(), QFile::encodeName(second).constData()), 0);
-    QCOMPARE(::link(QFile::encodeName(first).constData(), QFile::encodeName(third).constData()), 0);
+    const QString file = m_dir.filePath(QStringLiteral("names/a.bin"));
+    const QString hardLink = m_dir.filePath(QStringLiteral("names/b.bin"));
+    const QString symbolicLink = m_dir.filePath(QStringLiteral("names/c.bin"));
+    QVERIFY(writeFile(file, bytes));
+    QCOMPARE(::link(QFile::encodeName(file).constData(), QFile::encodeName(hardLink).constData()), 0);
+    QVERIFY(QFile::link(file, symbolicLink));
 
     char message[DISCENGINE_MESSAGE_SIZE] = {};
     int status = 0;
     DiscEngineHandle tree = newTree();
     QVERIFY(tree);
-    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree);
-    for (const QString &source : {first, second, third}) {
+    DiscEngineNode root = DiscEngine_ISO9660JolietFileTree_GetRoot(tree), again = nullptr;
+    QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, message, sizeof message, &status, nullptr,
+                                                  "again", 2, &root, &again),
+             0);
+    const std::pair<QString, DiscEngineNode *> adds[] = {
+        {file, &root}, {hardLink, &root}, {symbolicLink, &root}, {file, &again}};
+    for (const auto &[source, parent] : adds) {
         DiscEngineNode node = nullptr;
         QCOMPARE(DiscEngine_ISO9660JolietFileTree_Add(tree, message, sizeof message, &status,
                                                       QFile::encodeName(source).constData(),
-                                                      nullptr, 2, &root, &node),
+                                                      nullptr, 2, parent, &node),
                  0);
     }
     QCOMPARE(DiscEngine_ISO9660JolietFileTree_AddChecksumList(tree, message, sizeof message), 0);
@@ -283,7 +288,8 @@ void TestChecksumList::namesOfOneFileAreReadOnce()
     QFile image(m_dir.filePath(QStringLiteral("dvd.img")));
     QVERIFY(image.open(QIODevice::ReadOnly));
     const QByteArray sum = sha256(bytes);
-    QVERIFY(image.readAll().contains(sum + "  a.bin\n" + sum + "  b.bin\n" + sum + "  c.bin\n"));
+    QVERIFY(image.readAll().contains(sum + "  a.bin\n" + sum + "  again/a.bin\n" + sum
+                                     + "  b.bin\n" + sum + "  c.bin\n"));
 }
 
 // The disc holds a file the list does not describe (its bytes changed on
