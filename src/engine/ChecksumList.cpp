@@ -216,27 +216,22 @@ std::uint64_t ChecksumList::size() const
 void ChecksumList::sameData(int index, int with)
 {
     std::lock_guard lock(m_lock);
-    const int first = m_entries[size_t(with)].group >= 0 ? m_entries[size_t(with)].group : with;
-    m_entries[size_t(first)].group = first;
-    m_entries[size_t(index)].group = first;
-    m_groups[first].push_back(index);
+    // The names of one file form a ring; `index` joins the ring of `with`.
+    Entry &joined = m_entries[size_t(with)];
+    m_entries[size_t(index)].nextName = joined.nextName >= 0 ? joined.nextName : with;
+    joined.nextName = index;
 }
 
 void ChecksumList::streamed(int index, const Digest &digest)
 {
     std::lock_guard lock(m_lock);
-    const auto record = [&](int at) {
-        m_entries[size_t(at)].latest = digest;
-        m_entries[size_t(at)].haveLatest = true;
-    };
-    const int first = m_entries[size_t(index)].group;
-    if (first < 0) {
-        record(index);
-        return;
-    }
-    record(first);
-    for (int other : m_groups.at(first))
-        record(other);
+    int at = index;
+    do {
+        Entry &entry = m_entries[size_t(at)];
+        entry.latest = digest;
+        entry.haveLatest = true;
+        at = entry.nextName;
+    } while (at >= 0 && at != index);
 }
 
 namespace {

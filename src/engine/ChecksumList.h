@@ -25,7 +25,6 @@
 #include <mutex>
 #include <string>
 #include <thread>
-#include <unordered_map>
 #include <vector>
 
 namespace engine {
@@ -116,7 +115,7 @@ private:
         Digest listed{};       // the sum the list holds, once fixed
         Digest latest{};       // the sum of the latest pass that streamed the file
         bool haveLatest = false;
-        int group = -1;        // sameData(): the first of the names, or -1
+        int nextName = -1;     // sameData(): the next name of the same file, round, or -1
     };
     bool fix(std::string &error);
     static std::string linePath(const std::string &path, bool &escaped);
@@ -138,7 +137,6 @@ private:
 
     mutable std::mutex m_lock;
     std::vector<Entry> m_entries;
-    std::unordered_map<int, std::vector<int>> m_groups; // sameData(): first name -> the others
     std::string m_content; // fixed at the first read
     bool m_fixed = false;
 };
