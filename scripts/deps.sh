@@ -21,7 +21,7 @@ ensure_packages() {
 
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev qt6-base-dev-tools libgl-dev
                 qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools libburn-dev libisofs-dev libudev-dev
-                libssl-dev)
+                libssl-dev libmimalloc-dev)
 # What scripts/package needs to make and check a Debian package.
 PACKAGE_PACKAGES=(dpkg-dev file fakeroot)
 # Independent readers the tests check written images with, and a display server
