@@ -16,47 +16,44 @@ constexpr quint32 kGapsWorthClosing = 64;
 
 // --- The tables of record numbers ------------------------------------------
 
-template <class Hash>
-void FileTreeEntryList::SlotTable::insert(quint32 slot, quint32 hash, const Hash &hashOf)
+void FileTreeEntryList::SlotTable::insert(quint32 slot, quint32 hash)
 {
     // At most half full, so that a probe ends soon.
     if ((std::size_t(m_used) + 1) * 2 > m_cells.size())
-        grow(hashOf);
+        grow();
     const std::size_t mask = m_cells.size() - 1;
     std::size_t at = hash & mask;
-    while (m_cells[at] != 0)
+    while (m_cells[at].slot != 0)
         at = (at + 1) & mask;
-    m_cells[at] = slot + 1;
+    m_cells[at] = Cell{slot + 1, hash};
     ++m_used;
 }
 
-template <class Hash>
-void FileTreeEntryList::SlotTable::grow(const Hash &hashOf)
+void FileTreeEntryList::SlotTable::grow()
 {
-    std::vector<quint32> old = std::exchange(m_cells, {});
-    m_cells.assign(old.empty() ? 16 : old.size() * 2, 0);
+    std::vector<Cell> old = std::exchange(m_cells, {});
+    m_cells.assign(old.empty() ? 16 : old.size() * 2, Cell{});
     m_used = 0;
-    for (const quint32 cell : old)
-        if (cell != 0)
-            insert(cell - 1, hashOf(cell - 1), hashOf);
+    for (const Cell cell : old)
+        if (cell.slot != 0)
+            insert(cell.slot - 1, cell.hash);
 }
 
-template <class Hash>
-void FileTreeEntryList::SlotTable::erase(quint32 slot, quint32 hash, const Hash &hashOf)
+void FileTreeEntryList::SlotTable::erase(quint32 slot, quint32 hash)
 {
     if (m_cells.empty())
         return;
     const std::size_t mask = m_cells.size() - 1;
     std::size_t hole = hash & mask;
-    while (m_cells[hole] != slot + 1) {
-        if (m_cells[hole] == 0)
+    while (m_cells[hole].slot != slot + 1) {
+        if (m_cells[hole].slot == 0)
             return;
         hole = (hole + 1) & mask;
     }
     // Later cells of the same run move back into the hole when their own
     // start lies at or before it, so that every probe still finds them.
-    for (std::size_t next = (hole + 1) & mask; m_cells[next] != 0; next = (next + 1) & mask) {
-        const std::size_t home = hashOf(m_cells[next] - 1) & mask;
+    for (std::size_t next = (hole + 1) & mask; m_cells[next].slot != 0; next = (next + 1) & mask) {
+        const std::size_t home = m_cells[next].hash & mask;
         const bool staysPut = hole <= next ? (hole < home && home <= next)
                                            : (hole < home || home <= next);
         if (staysPut)
@@ -64,7 +61,7 @@ void FileTreeEntryList::SlotTable::erase(quint32 slot, quint32 hash, const Hash 
         m_cells[hole] = m_cells[next];
         hole = next;
     }
-    m_cells[hole] = 0;
+    m_cells[hole] = Cell{};
     --m_used;
 }
 
@@ -74,9 +71,9 @@ qint64 FileTreeEntryList::SlotTable::find(quint32 hash, const Match &matches) co
     if (m_cells.empty())
         return -1;
     const std::size_t mask = m_cells.size() - 1;
-    for (std::size_t at = hash & mask; m_cells[at] != 0; at = (at + 1) & mask)
-        if (matches(m_cells[at] - 1))
-            return m_cells[at] - 1;
+    for (std::size_t at = hash & mask; m_cells[at].slot != 0; at = (at + 1) & mask)
+        if (m_cells[at].hash == hash && matches(m_cells[at].slot - 1))
+            return m_cells[at].slot - 1;
     return -1;
 }
 
@@ -137,7 +134,7 @@ qint64 FileTreeEntryList::findNameHead(qint64 parentId, const QString &name, boo
 {
     return m_byName.find(hash, [&](quint32 slot) {
         const Record &r = record(slot);
-        if (r.nameHash != hash || r.entry.parentId != parentId)
+        if (r.entry.parentId != parentId)
             return false;
         // Reached by the same name, or by the rare other one of the same hash.
         return isUpperCaseOf(nameIsUpper ? name : upperCasedName(name), r.entry.name);
@@ -170,15 +167,14 @@ quint32 FileTreeEntryList::place(FileTreeEntry &&entry, quint32 nameHash)
 void FileTreeEntryList::index(quint32 slot)
 {
     Record &r = record(slot);
-    const auto nameHash = [this](quint32 s) { return record(s).nameHash; };
     const qint64 head = findNameHead(r.entry.parentId, r.entry.name, false, r.nameHash);
     if (head < 0) {
-        m_byName.insert(slot, r.nameHash, nameHash);
+        m_byName.insert(slot, r.nameHash);
     } else if (slot < quint32(head)) {
         // Kept in list order so that the first match is the earliest record;
         // appends go to the back, a renamed record may land in the middle.
-        m_byName.erase(quint32(head), r.nameHash, nameHash);
-        m_byName.insert(slot, r.nameHash, nameHash);
+        m_byName.erase(quint32(head), r.nameHash);
+        m_byName.insert(slot, r.nameHash);
         r.nextSameName = quint32(head) + 1;
     } else {
         Record *before = &record(quint32(head));
@@ -188,23 +184,21 @@ void FileTreeEntryList::index(quint32 slot)
         before->nextSameName = slot + 1;
     }
     if (r.entry.item) {
-        const auto itemHash = [this](quint32 s) { return itemHashOf(record(s).entry.item); };
         // One record per item: a second record of the same item takes its place.
         if (const qint64 earlier = findItem(r.entry.item); earlier >= 0)
-            m_byItem.erase(quint32(earlier), itemHashOf(r.entry.item), itemHash);
-        m_byItem.insert(slot, itemHashOf(r.entry.item), itemHash);
+            m_byItem.erase(quint32(earlier), itemHashOf(r.entry.item));
+        m_byItem.insert(slot, itemHashOf(r.entry.item));
     }
 }
 
 void FileTreeEntryList::unindex(quint32 slot)
 {
     Record &r = record(slot);
-    const auto nameHash = [this](quint32 s) { return record(s).nameHash; };
     const qint64 head = findNameHead(r.entry.parentId, r.entry.name, false, r.nameHash);
     if (head == qint64(slot)) {
-        m_byName.erase(slot, r.nameHash, nameHash);
+        m_byName.erase(slot, r.nameHash);
         if (r.nextSameName != 0)
-            m_byName.insert(r.nextSameName - 1, r.nameHash, nameHash);
+            m_byName.insert(r.nextSameName - 1, r.nameHash);
     } else if (head >= 0) {
         Record *before = &record(quint32(head));
         while (before->nextSameName != 0 && before->nextSameName != slot + 1)
@@ -214,8 +208,7 @@ void FileTreeEntryList::unindex(quint32 slot)
     }
     r.nextSameName = 0;
     if (r.entry.item && findItem(r.entry.item) == qint64(slot))
-        m_byItem.erase(slot, itemHashOf(r.entry.item),
-                       [this](quint32 s) { return itemHashOf(record(s).entry.item); });
+        m_byItem.erase(slot, itemHashOf(r.entry.item));
 }
 
 void FileTreeEntryList::erase(quint32 slot)

@@ -12,12 +12,12 @@
 // compilations of a million files are ordinary.
 //
 // The records lie in fixed blocks and the indexes are open-addressed tables
-// of record numbers: a record costs about 100 bytes in all instead of the
-// 220 a linked list with two node-based hashes took, and lookups touch less
-// memory. A record keeps its name's hash, not an upper-cased copy: the copy
-// is made again for the rare record whose hash matches. A removed record
-// leaves a gap until gaps outnumber records; then the records close up,
-// which moves them (see entryForItem()).
+// of record numbers and their hashes: a record costs about 120 bytes in all
+// instead of the 220 a linked list with two node-based hashes took, and
+// lookups touch less memory. A record keeps its name's hash, not an
+// upper-cased copy: the copy is made again for the rare record whose hash
+// matches. A removed record leaves a gap until gaps outnumber records; then
+// the records close up, which moves them (see entryForItem()).
 //
 // Not thread-safe: one long operation touches it at a time, and the interface
 // thread only again in that operation's completion slot.
@@ -31,23 +31,26 @@ class FileTreeEntryList {
     static constexpr int kBlockBits = 10;
     static constexpr quint32 kBlock = 1u << kBlockBits;
 
-    // Record numbers plus one (0: empty), open addressing with linear
-    // probing; the list gives each number's hash when it needs one again.
+    // Record numbers with their hashes, open addressing with linear probing.
+    // The hash beside the number lets a probe pass the other keys of its run
+    // without reading their records: at a million records those reads, a
+    // cache miss each, took a third of the time building a folder's items.
     class SlotTable {
     public:
-        template <class Hash>
-        void insert(quint32 slot, quint32 hash, const Hash &hashOf);
-        template <class Hash>
-        void erase(quint32 slot, quint32 hash, const Hash &hashOf);
-        // The first number from `hash` on for which `matches` holds; -1 when none.
+        void insert(quint32 slot, quint32 hash);
+        void erase(quint32 slot, quint32 hash);
+        // The first number stored with `hash` for which `matches` holds; -1 when none.
         template <class Match>
         qint64 find(quint32 hash, const Match &matches) const;
         void clear() { m_cells.clear(); m_used = 0; }
 
     private:
-        template <class Hash>
-        void grow(const Hash &hashOf);
-        std::vector<quint32> m_cells;
+        void grow();
+        struct Cell {
+            quint32 slot = 0; // the record's number + 1; 0 for an empty cell
+            quint32 hash = 0;
+        };
+        std::vector<Cell> m_cells;
         quint32 m_used = 0;
     };
 
