@@ -449,19 +449,20 @@ int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArr
 
 namespace {
 
-// A listed file's identity and its entry.
-struct Named {
+// A file of the checksum list: its stream, its entry and its identity.
+struct Listed {
+    IsoStream *stream;
+    int entry;
     dev_t device;
     ino_t inode;
     off_t size;
-    int entry;
     auto key() const { return std::tie(device, inode, size); }
 };
 
-// Lists every file below `folder` that this burn writes in `list`, with
-// its stream and its entry in `listed` and its identity in `named`.
+// Lists every file below `folder` that this burn writes in `list`, and in
+// `listed`.
 void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
-               std::vector<std::pair<IsoStream *, int>> &listed, std::vector<Named> &named)
+               std::vector<Listed> &listed)
 {
     IsoDirIter *iterator = nullptr;
     if (iso_dir_get_children(folder, &iterator) < 0)
@@ -470,7 +471,7 @@ void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
     while (iso_dir_iter_next(iterator, &child) == 1) {
         const std::string childPath = (path.empty() ? "" : path + "/") + iso_node_get_name(child);
         if (iso_node_get_type(child) == LIBISO_DIR) {
-            listFiles(reinterpret_cast<IsoDir *>(child), childPath, list, listed, named);
+            listFiles(reinterpret_cast<IsoDir *>(child), childPath, list, listed);
             continue;
         }
         if (iso_node_get_type(child) != LIBISO_FILE)
@@ -480,8 +481,7 @@ void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
         if (!fileStreamFacts(stream, facts))
             continue;
         const int entry = list.add(childPath, facts.path.toStdString(), std::uint64_t(facts.size));
-        listed.emplace_back(stream, entry);
-        named.push_back({facts.device, facts.inode, facts.size, entry});
+        listed.push_back({stream, entry, facts.device, facts.inode, facts.size});
     }
     iso_dir_iter_free(iterator);
 }
@@ -489,14 +489,14 @@ void listFiles(IsoDir *folder, const std::string &path, ChecksumList &list,
 // Files the compilation holds more than once (hard links, a link beside its
 // target, one file added to two folders): libisofs writes, and streams,
 // the data of one identity once, for one of its names.
-void groupNames(std::vector<Named> &named, ChecksumList &list)
+void groupNames(std::vector<Listed> &listed, ChecksumList &list)
 {
-    std::sort(named.begin(), named.end(),
-              [](const Named &a, const Named &b) { return a.key() < b.key(); });
-    for (size_t first = 0; first < named.size();) {
+    std::sort(listed.begin(), listed.end(),
+              [](const Listed &a, const Listed &b) { return a.key() < b.key(); });
+    for (size_t first = 0; first < listed.size();) {
         size_t next = first + 1;
-        while (next < named.size() && named[next].key() == named[first].key())
-            list.sameData(named[next++].entry, named[first].entry);
+        while (next < listed.size() && listed[next].key() == listed[first].key())
+            list.sameData(listed[next++].entry, listed[first].entry);
         first = next;
     }
 }
@@ -516,10 +516,9 @@ bool IsoTree::addChecksumList(QString &error)
         return false;
     }
     auto list = std::make_shared<ChecksumList>();
-    std::vector<std::pair<IsoStream *, int>> listed;
-    std::vector<Named> named;
-    listFiles(iso_image_get_root(m_image), std::string(), *list, listed, named);
-    groupNames(named, *list);
+    std::vector<Listed> listed;
+    listFiles(iso_image_get_root(m_image), std::string(), *list, listed);
+    groupNames(listed, *list);
     IsoFile *file = nullptr;
     IsoStream *stream = newChecksumListStream(list, this);
     const int result = iso_image_add_new_file(m_image, iso_image_get_root(m_image),
@@ -539,8 +538,8 @@ bool IsoTree::addChecksumList(QString &error)
     // of file identities put it.
     iso_node_set_sort_weight(node, -1);
     // Only now: the streams point at the list the tree keeps from here on.
-    for (const auto &[fileStream, entry] : listed)
-        attachChecksum(fileStream, *list, entry);
+    for (const Listed &listedFile : listed)
+        attachChecksum(listedFile.stream, *list, listedFile.entry);
     m_checksums = list;
     ++m_fileCount;
     return true;
