@@ -51,8 +51,12 @@ public:
     // A file checked on the calling thread, by the same rules.
     static Checked checkNow(QTreeWidgetItem *file, FolderByFolder &folders);
 
-    // How many checks are made ahead of take().
-    static constexpr std::size_t kAhead = 256;
+    // How many checks are made ahead of take(). A waiting side waits for a
+    // quarter of this: with 256 the three threads still switched 80,000
+    // times for a million files and the futex calls were a sixth of each
+    // checker's time; 4,096 (about a megabyte of slots) made the assembly
+    // of a million files about 15 % quicker and of 100,000 about 20 %.
+    static constexpr std::size_t kAhead = 4096;
     // How many threads make them: two keep up with the assembly, whose own
     // work per file takes about half as long as a check.
     static constexpr unsigned kCheckers = 2;
