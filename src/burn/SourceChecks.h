@@ -2,7 +2,7 @@
 
 // The check every file of a compilation gets just before it goes into an
 // image (is its source still there, still a file, still readable: see
-// assembly::sourceProblem()), made on threads of their own a few hundred
+// assembly::sourceProblem()), made on threads of their own a few thousand
 // files ahead of the assembly. The checks are system calls, about two
 // thirds of what assembling many small files costs; made beside the
 // assembly, they leave it only its tree to build.
