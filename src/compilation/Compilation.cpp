@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "compilation/CompilationItem.h"
@@ -101,7 +103,16 @@ void sortCompilation(QTreeWidget *view)
     view->setSortingEnabled(false);
 }
 
-void sortBuiltItems(QList<QTreeWidgetItem *> &items)
+namespace {
+
+// One list of built items to sort: the top level (no parent) or the children
+// of one folder, taken out of it.
+struct BuiltLevel {
+    QTreeWidgetItem *parent = nullptr;
+    QList<QTreeWidgetItem *> items;
+};
+
+void sortLevel(QList<QTreeWidgetItem *> &items, const QCollator &collator)
 {
     // Collation keys are made once per name and compared as bytes: a
     // locale-aware comparison converts both names each time, and sorting a
@@ -115,14 +126,9 @@ void sortBuiltItems(QList<QTreeWidgetItem *> &items)
     std::vector<Keyed> keyed;
     keyed.reserve(size_t(items.size()));
     for (QTreeWidgetItem *item : std::as_const(items)) {
-        if (item->childCount() > 0) {
-            QList<QTreeWidgetItem *> children = item->takeChildren();
-            sortBuiltItems(children);
-            item->addChildren(children);
-        }
         const CompilationItem::Data &data = static_cast<CompilationItem *>(item)->itemData();
         QString upperName = upperCasedName(data.name);
-        QCollatorSortKey key = QCollator::defaultSortKey(upperName);
+        QCollatorSortKey key = collator.sortKey(upperName);
         keyed.push_back({item, data.type, std::move(upperName), std::move(key)});
     }
     std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed &a, const Keyed &b) {
@@ -132,6 +138,60 @@ void sortBuiltItems(QList<QTreeWidgetItem *> &items)
     });
     for (qsizetype i = 0; i < items.size(); ++i)
         items[i] = keyed[size_t(i)].item;
+}
+
+void sortLevels(std::vector<BuiltLevel>::iterator first, std::vector<BuiltLevel>::iterator last)
+{
+    // A default-made collator sorts as QCollator::defaultSortKey() does,
+    // without that function's copy of each name and its per-thread lookup.
+    const QCollator collator;
+    for (; first != last; ++first)
+        sortLevel(first->items, collator);
+}
+
+} // namespace
+
+void sortBuiltItems(QList<QTreeWidgetItem *> &items)
+{
+    // Every folder's children are taken out first, on this thread alone
+    // (taking children walks the items below them); the levels are then
+    // independent of each other and sorted apart, and put back at the end.
+    std::vector<BuiltLevel> levels;
+    levels.push_back({nullptr, std::move(items)});
+    qsizetype total = 0;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const QList<QTreeWidgetItem *> level = levels[i].items; // shared: levels grows below
+        total += level.size();
+        for (QTreeWidgetItem *item : level)
+            if (item->childCount() > 0)
+                levels.push_back({item, item->takeChildren()});
+    }
+    auto split = levels.end();
+    // Making the keys takes most of the time (a third of a second for a
+    // million items), while the other core has nothing left to do once the
+    // folders are listed: a large add shares the levels out between two
+    // threads, half of the items each.
+    if (total >= kSortBuiltOnTwoThreadsFrom) {
+        qsizetype counted = 0;
+        split = levels.begin();
+        while (split != levels.end() && counted < total / 2)
+            counted += (split++)->items.size();
+    }
+    std::thread helper;
+    if (split != levels.end()) {
+        try {
+            helper = std::thread(sortLevels, split, levels.end());
+        } catch (const std::system_error &) {
+            split = levels.end(); // no thread to be had: all on this one
+        }
+    }
+    sortLevels(levels.begin(), split);
+    if (helper.joinable())
+        helper.join();
+    for (auto level = levels.rbegin(); level != levels.rend(); ++level)
+        if (level->parent)
+            level->parent->addChildren(level->items);
+    items = std::move(levels.front().items);
 }
 
 void sortChildrenOf(QTreeWidget *view, QTreeWidgetItem *parent)

@@ -58,8 +58,11 @@ void updateTotals(QLabel *label);
 void sortCompilation(QTreeWidget *view);
 // Sorts detached items built away from the view (all CompilationItems), and
 // each one's children below it, in the order sortCompilation() gives: new
-// items then join a sorted view without sorting it again.
+// items then join a sorted view without sorting it again. From
+// kSortBuiltOnTwoThreadsFrom items on (all levels counted), the folders are
+// shared out between the calling thread and one more.
 void sortBuiltItems(QList<QTreeWidgetItem *> &items);
+constexpr qsizetype kSortBuiltOnTwoThreadsFrom = 4096;
 // Sorts the children of `parent` alone, in the same order; for a level where
 // sorted new items joined others.
 void sortChildrenOf(QTreeWidget *view, QTreeWidgetItem *parent);

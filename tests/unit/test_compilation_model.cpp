@@ -549,9 +549,9 @@ void TestCompilationModel::builtItemsSortAsTheViewDoes()
     const QStringList names{"Zoo", "apes", "Ant", "bee", QString::fromUtf8("Äpfel"),
                             QString::fromUtf8("éclair"), "Eagle", "10 photos", "9 photos", "_x",
                             QString::fromUtf8("Ωmega"), "b2", "B1", "a-b", "ab", "a b"};
-    auto build = [&](QList<QTreeWidgetItem *> &top) {
+    auto build = [&](QList<QTreeWidgetItem *> &top, int count) {
         QRandomGenerator scramble(7);
-        for (int i = 0; i < names.size(); ++i) {
+        for (int i = 0; i < count; ++i) {
             CompilationItem::Data data;
             data.type = i % 3 == 0 ? ItemTypeFolder : ItemTypeFile;
             data.name = names.at(int(scramble.bounded(names.size())));
@@ -580,21 +580,30 @@ void TestCompilationModel::builtItemsSortAsTheViewDoes()
         return order;
     };
 
-    QList<QTreeWidgetItem *> built;
-    build(built);
-    sortBuiltItems(built);
-    QTreeWidgetItem detachedRoot;
-    detachedRoot.addChildren(built);
-
     QTreeWidget view;
     view.setColumnCount(ItemColumnCount);
     auto *root = new QTreeWidgetItem(&view);
-    QList<QTreeWidgetItem *> unsorted;
-    build(unsorted);
-    root->addChildren(unsorted);
-    sortCompilation(&view);
+    // A few items are sorted on this thread; a large add has its folders
+    // shared out between two.
+    for (const int count : {int(names.size()), int(kSortBuiltOnTwoThreadsFrom / 5)}) {
+        QList<QTreeWidgetItem *> built;
+        build(built, count);
+        sortBuiltItems(built);
+        QTreeWidgetItem detachedRoot;
+        detachedRoot.addChildren(built);
+        qsizetype total = 0;
+        for (int i = 0; i < detachedRoot.childCount(); ++i)
+            total += 1 + detachedRoot.child(i)->childCount();
+        QVERIFY(count < 100 || total >= kSortBuiltOnTwoThreadsFrom);
 
-    QCOMPARE(namesBelow(&detachedRoot), namesBelow(root));
+        qDeleteAll(root->takeChildren());
+        QList<QTreeWidgetItem *> unsorted;
+        build(unsorted, count);
+        root->addChildren(unsorted);
+        sortCompilation(&view);
+
+        QCOMPARE(namesBelow(&detachedRoot), namesBelow(root));
+    }
 
     // Sorted items joining a level that holds others: that level alone is
     // sorted again, and comes out as a whole sort would.
