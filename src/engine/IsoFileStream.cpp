@@ -1,6 +1,7 @@
 #include "engine/IsoFileStream.h"
 
 #include "engine/ChecksumList.h"
+#include "engine/FilesAhead.h"
 #include "engine/ImageTree.h"
 
 #include <QCoreApplication>
@@ -36,7 +37,8 @@ struct OpenFile {
             ::close(descriptor);
     }
     int descriptor = -1;
-    std::vector<char> buffer;
+    std::unique_ptr<char[]> buffer;
+    size_t bufferSize = 0;
     size_t filled = 0;
     size_t taken = 0;
     off_t delivered = 0;
@@ -46,10 +48,8 @@ struct OpenFile {
 // One per file of the image, for as long as the tree lives: kept small (a
 // million files are ordinary), so it lies in one allocation with libisofs'
 // stream record and the path (see newFileStream()), and the checksum list
-// is the tree's own, not shared.
-struct FileData {
-    const char *path = nullptr; // NUL-terminated, in the file system's encoding
-    off_t size = 0;
+// is the tree's own, not shared. Its path and size are in the base.
+struct FileData : FilesAhead::Source {
     dev_t device = 0;
     ino_t inode = 0;
     ImageTree *owner = nullptr;
@@ -86,27 +86,34 @@ int openFile(IsoStream *stream)
     FileData &file = dataOf(stream);
     if (!file.owner->awaitPass()) // the source is dropped unread
         return ISO_FILE_READ_ERROR;
-    // A source replaced by a pipe or device since it was added must not
-    // block the write (O_NONBLOCK) nor be read (the type check).
     file.open = std::make_unique<OpenFile>();
     file.finished = false;
     OpenFile &reading = *file.open;
-    reading.descriptor = file.owner->openSource(
-        std::string_view(file.path),
-        O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat facts {};
-    if (reading.descriptor < 0 || ::fstat(reading.descriptor, &facts) != 0)
-        return fail(file, QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(facts.st_mode))
-        return fail(file, tr("not a regular file any more"));
-    if (facts.st_size != file.size)
-        return fail(file, tr("the file changed size after it was added (%1 bytes then, %2 now)")
-                              .arg(file.size)
-                              .arg(facts.st_size));
-    if (file.size > off_t(kPiece)) // a smaller file is taken in one read
-        ::posix_fadvise(reading.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    if (std::unique_ptr<char[]> early = FilesAhead::take(file)) {
+        reading.buffer = std::move(early);
+        reading.bufferSize = reading.filled = size_t(file.size);
+        reading.fetched = file.size;
+    } else {
+        // A source replaced by a pipe or device since it was added must not
+        // block the write (O_NONBLOCK) nor be read (the type check).
+        reading.descriptor = file.owner->openSource(std::string_view(file.path),
+                                                    O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        struct stat facts {};
+        if (reading.descriptor < 0 || ::fstat(reading.descriptor, &facts) != 0)
+            return fail(file, QString::fromLocal8Bit(std::strerror(errno)));
+        if (!S_ISREG(facts.st_mode))
+            return fail(file, tr("not a regular file any more"));
+        if (facts.st_size != file.size)
+            return fail(file, tr("the file changed size after it was added (%1 bytes then, %2 now)")
+                                  .arg(file.size)
+                                  .arg(facts.st_size));
+        if (file.size > off_t(kPiece)) // a smaller file is taken in one read
+            ::posix_fadvise(reading.descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
+    }
     if (file.sums) {
         file.sums->beginFile(file.entry);
+        if (reading.filled > 0) // read ahead: summed as it is taken
+            file.sums->hashPiece(reading.buffer.get(), reading.filled);
         if (file.size == 0) // nothing will be read
             file.sums->endFile();
     }
@@ -136,7 +143,8 @@ int readFile(IsoStream *stream, void *out, size_t count)
     FileData &file = dataOf(stream);
     if (file.finished || file.size == 0)
         return 0;
-    if (!file.open || file.open->descriptor < 0)
+    // A file read ahead is closed already; its bytes are in the buffer.
+    if (!file.open || (file.open->descriptor < 0 && file.open->taken == file.open->filled))
         return ISO_FILE_NOT_OPENED;
     OpenFile &reading = *file.open;
     size_t done = 0;
@@ -148,10 +156,12 @@ int readFile(IsoStream *stream, void *out, size_t count)
             const size_t left = size_t(std::min<off_t>(off_t(count - done),
                                                        file.size - reading.delivered - off_t(done)));
             const bool direct = left >= kDirectRead;
-            if (!direct && reading.buffer.empty())
-                reading.buffer.resize(size_t(std::min<off_t>(off_t(kPiece), file.size)));
-            char *into = direct ? static_cast<char *>(out) + done : reading.buffer.data();
-            const ssize_t got = ::read(reading.descriptor, into, direct ? left : reading.buffer.size());
+            if (!direct && !reading.buffer) {
+                reading.bufferSize = size_t(std::min<off_t>(off_t(kPiece), file.size));
+                reading.buffer = std::make_unique_for_overwrite<char[]>(reading.bufferSize);
+            }
+            char *into = direct ? static_cast<char *>(out) + done : reading.buffer.get();
+            const ssize_t got = ::read(reading.descriptor, into, direct ? left : reading.bufferSize);
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
@@ -169,7 +179,7 @@ int readFile(IsoStream *stream, void *out, size_t count)
             reading.taken = 0;
         }
         const size_t step = std::min(count - done, reading.filled - reading.taken);
-        std::memcpy(static_cast<char *>(out) + done, reading.buffer.data() + reading.taken, step);
+        std::memcpy(static_cast<char *>(out) + done, reading.buffer.get() + reading.taken, step);
         reading.taken += step;
         done += step;
     }
@@ -287,6 +297,12 @@ bool isFileStream(IsoStream *stream)
 }
 
 } // namespace
+
+void readAhead(IsoStream *stream, FilesAhead &ahead, const void *folder)
+{
+    if (isFileStream(stream))
+        ahead.join(dataOf(stream), folder);
+}
 
 bool attachChecksum(IsoStream *stream, ChecksumList &list, int entry)
 {

@@ -10,6 +10,7 @@
 namespace engine {
 
 class ChecksumList;
+class FilesAhead;
 class ImageTree;
 
 // A libisofs stream over a local file that reads it in large pieces:
@@ -18,6 +19,11 @@ class ImageTree;
 // the size `facts` gives; when it cannot be opened, has another size or
 // ends early, the stream fails and tells `owner` which file it was.
 IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, ImageTree *owner);
+
+// Lets `ahead` read the file of a stream of newFileStream() before the
+// stream is opened, as one of the image folder `folder`'s files (any key
+// naming it). Nothing for a stream of another kind.
+void readAhead(IsoStream *stream, FilesAhead &ahead, const void *folder);
 
 // Makes a stream of newFileStream() hand the bytes it delivers to `list`
 // as file `entry`. False for a stream of another kind. The stream does not

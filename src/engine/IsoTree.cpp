@@ -308,11 +308,12 @@ bool IsoTree::streamToCompare(const Reader &read, const Sink &sink, QString &err
     releaseSpent();
     if (!planDirectComparison(read))
         return stream(sink, error);
-    newPass();
+    beginPass();
     DirectPass pass(m_extents, m_kept, *this);
     const bool ok = pumpAhead([&](char *buffer, qint64 length, QString &failure) {
         return pass.next(buffer, length, failure);
     }, sink, error);
+    m_ahead.stop();
     if (const QString failure = takeSourceFailure(); !failure.isEmpty()) {
         error = failure;
         return false;
@@ -345,8 +346,15 @@ QString IsoTree::recordsOfTheFiles() const
                        : QString();
 }
 
+void IsoTree::beginPass()
+{
+    newPass();
+    m_ahead.beginPass();
+}
+
 IsoTree::~IsoTree()
 {
+    m_ahead.stop(); // before the files it reads go
     dropPrepared();
     releaseSpent();
     if (m_image)
@@ -432,6 +440,7 @@ int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArr
         iso_stream_unref(stream); // taken by the file only when it was added
         return result;
     }
+    readAhead(stream, m_ahead, parent);
     // What adding from the file system would have recorded for Rock Ridge.
     auto *added = reinterpret_cast<IsoNode *>(file);
     iso_node_set_permissions(added, facts.st_mode & 07777);
@@ -596,6 +605,7 @@ bool IsoTree::leaveForExit()
     if (m_checksums)
         return false;
     dropPrepared();
+    m_ahead.stop();
     return true;
 }
 
@@ -657,7 +667,7 @@ int IsoTree::makeOptions(iso_write_opts **made) const
 void *IsoTree::createBurnSource(QString &error)
 {
     releaseSpent();
-    newPass();
+    beginPass();
     if (m_prepared) { // made by build(): its first reader takes it
         openPass(true);
         return std::exchange(m_prepared, nullptr);
@@ -771,6 +781,7 @@ bool IsoTree::stream(const Sink &sink, QString &error)
     }
     if (keep)
         m_kept.finish(ok);
+    m_ahead.stop(); // nothing more is read in this pass
     return ok;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/DiscEngine.h"
+#include "engine/FilesAhead.h"
 #include "engine/ImageTree.h"
 #include "engine/IsoComparison.h"
 
@@ -92,6 +93,8 @@ private:
     int addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                        const struct stat &facts, void **node);
     void dropPrepared();
+    // A pass begins: its sources are looked up and read afresh.
+    void beginPass();
     // Frees the source of the last pass, which stream() keeps.
     void releaseSpent();
     // `layoutOnly` reads what tells where each file lies and nothing more.
@@ -115,6 +118,7 @@ private:
     // ended; freed by the next pass or the destructor.
     void *m_spent = nullptr;
     SourceFolder m_addFolder; // the folder of the last file added
+    FilesAhead m_ahead;        // small files read ahead of libisofs' writer
     std::vector<Extent> m_extents; // learned from a written image, by first block
     bool m_layoutPlanned = false;  // m_extents are those of the running direct comparison
     bool m_keepNext = false;

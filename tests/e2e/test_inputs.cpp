@@ -506,10 +506,14 @@ void TestInputs::checksumListChecksWithoutPellandra()
     QVERIFY(put(path("sums/b/deep/two.txt"), "two\n"));
     QVERIFY(put(path("sums/b/back\\slash.txt"), "odd name\n"));
     QVERIFY(put(path("sums/empty"), ""));
+    // Enough small files in one folder that most are read ahead of the
+    // image's writer, and summed as they are taken from there.
+    for (int i = 0; i < 6; ++i)
+        QVERIFY(put(path(QStringLiteral("sums/c/n%1.txt").arg(i)), QByteArray::number(i * 7919).repeated(i + 1)));
     const Outcome run = runOn(recorders({}), {"/ADD=@sums", "/FS=" + fs, "/CHECKSUMS", "/VERIFY",
                                              "/REPORT=@r.json", "/BURN", "/QUIT"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.log + run.errors));
-    QVERIFY2(run.log.contains(QLatin1String("The checksum list on the disc matches all 4 files")),
+    QVERIFY2(run.log.contains(QLatin1String("The checksum list on the disc matches all 10 files")),
              qPrintable(run.log));
     QVERIFY(QJsonDocument::fromJson(contents(path("r.json"))).object()["options"].toObject()["checksums"].toBool());
 
@@ -517,7 +521,7 @@ void TestInputs::checksumListChecksWithoutPellandra()
     QVERIFY(extract(path("disc.img"), path("out"), udf));
     auto [status, said] = check(QStringLiteral("sha256sum"), {"-c", "SHA256SUMS"}, path("out"));
     QVERIFY2(status == 0, qPrintable(said));
-    QCOMPARE(said.count(QLatin1String(": OK")), 4);
+    QCOMPARE(said.count(QLatin1String(": OK")), 10);
     QVERIFY2(said.contains(QLatin1String("sums/b/back\\slash.txt: OK")), qPrintable(said));
     const QStringList md5{"-md5", "on", "-indev", path("disc.img"), "-check_md5_r", "sorry", "/", "--"};
     if (!udf) {
@@ -536,7 +540,7 @@ void TestInputs::checksumListChecksWithoutPellandra()
     QVERIFY(extract(path("disc.img"), path("out"), udf));
     std::tie(status, said) = check(QStringLiteral("sha256sum"), {"-c", "SHA256SUMS"}, path("out"));
     QVERIFY2(status != 0 && said.contains(QLatin1String("sums/a/one.bin: FAILED")), qPrintable(said));
-    QCOMPARE(said.count(QLatin1String(": OK")), 3);
+    QCOMPARE(said.count(QLatin1String(": OK")), 9);
     if (!udf) {
         std::tie(status, said) = check(QStringLiteral("xorriso"), md5);
         QVERIFY2(status != 0 && said.contains(QLatin1String("Mismatch")), qPrintable(said));

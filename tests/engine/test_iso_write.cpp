@@ -2,6 +2,7 @@
 // xorriso and 7-Zip.
 
 #include "engine/DiscEngine.h"
+#include "engine/FilesAhead.h"
 #include "engine/IconvReuse.h"
 #include "support/PageCache.h"
 
@@ -78,6 +79,7 @@ private slots:
     void verifyNamesEveryFileThatDiffers_data();
     void verifyNamesEveryFileThatDiffers();
     void manyFilesWithFewDescriptors();
+    void filesReadAheadAreTheFilesAsTheyAre();
     void changedSourceFailsTheWrite_data();
     void changedSourceFailsTheWrite();
     void injectedFailuresAndCancel();
@@ -467,6 +469,91 @@ void TestIsoWrite::manyFilesWithFewDescriptors()
              e.message);
     DiscEngine_Destroy(&tree);
     DiscEngine_Destroy(&device);
+
+    // Most of these files were read ahead of libisofs' writer: each one is
+    // on the disc as it is in its source.
+    const QString out = dir.filePath(QStringLiteral("many-out"));
+    int code = -1;
+    const QString log = run(QStringLiteral("xorriso"),
+                            {"-osirrox", "on", "-indev", imagePath("dvd.img"), "-extract", "/", out},
+                            &code);
+    QVERIFY2(code == 0, qPrintable(log));
+    for (int i = 0; i < 3000; ++i)
+        QCOMPARE(readFile(out + QStringLiteral("/many/f%1.txt").arg(i)), QByteArray::number(i).repeated(300));
+}
+
+// The reader of small files takes a folder's files in the order libisofs
+// writes them (ISO 9660 names compare in upper case) and reads only a file
+// that is as it was when added, has one name and is small; anything else,
+// and the files right after the writer's, it leaves to the writer. A new
+// pass reads everything afresh.
+void TestIsoWrite::filesReadAheadAreTheFilesAsTheyAre()
+{
+    using engine::FilesAhead;
+    struct File {
+        const char *name;
+        QByteArray bytes;
+        bool readAhead;
+        qint64 joinedSize = -1; // -1: the size of `bytes`
+    };
+    const QByteArray large(int(FilesAhead::kLargestRead) + 1, 'L');
+    // In the writer's order; its first file, then its next kGap (2).
+    const std::vector<File> files = {
+        {"a00.txt", "first\n", false},  {"a01.txt", "second\n", false},
+        {"a02.txt", "third\n", false},  {"A03.TXT", "upper\n", true},
+        {"a04-empty", "", false},        {"a05-large.bin", large, false},
+        {"a06-grew.txt", "longer now\n", false, 4},
+        {"a07-gone.txt", "gone\n", false},
+        {"a08-linked.txt", "two names\n", false},
+        {"a09.txt", "nine\n", true},    {"B10.txt", "ten\n", true},
+        {"b11.txt", "eleven\n", true},
+    };
+    const QString folder = dir.filePath(QStringLiteral("ahead"));
+    QList<QByteArray> paths;
+    std::vector<std::unique_ptr<FilesAhead::Source>> sources;
+    FilesAhead ahead;
+    int folderKey = 0;
+    // Joined in another order than the writer's, as a compilation may be.
+    for (int i = int(files.size()) - 1; i >= 0; --i) {
+        const File &file = files[size_t(i)];
+        paths.prepend(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(file.name)));
+        QVERIFY(writeFile(QFile::decodeName(paths.front()), file.bytes));
+        auto source = std::make_unique<FilesAhead::Source>();
+        source->path = paths.front().constData();
+        source->size = file.joinedSize >= 0 ? file.joinedSize : file.bytes.size();
+        ahead.join(*source, &folderKey);
+        sources.insert(sources.begin(), std::move(source));
+    }
+    QVERIFY(QFile::remove(folder + QStringLiteral("/a07-gone.txt")));
+    QCOMPARE(::link(paths[8].constData(), (folder + QStringLiteral("/z-link")).toLocal8Bit().constData()), 0);
+    const auto readAheadCount = std::count_if(files.begin(), files.end(),
+                                              [](const File &f) { return f.readAhead; });
+
+    const auto pass = [&](int untaken) {
+        ahead.beginPass();
+        QCOMPARE(ahead.filesWaiting(), std::size_t(0));
+        QVERIFY(!FilesAhead::take(*sources[0])); // the first queues the folder
+        QTRY_COMPARE(ahead.filesWaiting(), std::size_t(readAheadCount));
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            if (int(i) == untaken)
+                continue;
+            const std::unique_ptr<char[]> early = FilesAhead::take(*sources[i]);
+            QVERIFY2(bool(early) == files[i].readAhead, files[i].name);
+            if (early)
+                QCOMPARE(QByteArray(early.get(), qsizetype(sources[i]->size)),
+                         readFile(QFile::decodeName(paths[int(i)])));
+            QVERIFY2(!FilesAhead::take(*sources[i]), "taken twice");
+        }
+    };
+    pass(9);
+    if (QTest::currentTestFailed())
+        return;
+    // Changed between passes (the size kept): the next pass reads it anew,
+    // also the one read and never taken.
+    QVERIFY(writeFile(QFile::decodeName(paths[3]), "UPPER\n"));
+    QVERIFY(writeFile(QFile::decodeName(paths[9]), "NINE\n"));
+    pass(-1);
+    ahead.stop();
 }
 
 void TestIsoWrite::changedSourceFailsTheWrite_data()
