@@ -62,10 +62,9 @@ void FilesAhead::beginPass()
         Folder &folder = entry.second;
         folder.queued = false;
         folder.writerAt = -1;
-        for (Source *source : folder.files) {
+        std::vector<std::unique_ptr<char[]>>().swap(folder.early);
+        for (Source *source : folder.files)
             source->state = Source::Idle;
-            source->early.reset();
-        }
     }
     m_filesAhead = 0;
     m_bytesAhead = 0;
@@ -86,7 +85,9 @@ std::unique_ptr<char[]> FilesAhead::take(Source &source)
     for (;;) {
         if (state == Source::Ready) {
             source.state = Source::Taken;
-            std::unique_ptr<char[]> early = std::move(source.early);
+            // Ranked before the folder's first read: known by now.
+            const auto ranked = std::size_t(source.rank.load(std::memory_order_relaxed));
+            std::unique_ptr<char[]> early = std::move(folder->early[ranked]);
             if (early) {
                 folder->owner->m_filesAhead -= 1;
                 folder->owner->m_bytesAhead -= std::size_t(source.size);
@@ -148,6 +149,7 @@ void FilesAhead::read()
             order.emplace_back(nameOf(source->path), source);
         std::sort(order.begin(), order.end(),
                   [](const auto &a, const auto &b) { return isoNameBefore(a.first, b.first); });
+        folder->early.resize(order.size());
         for (std::size_t i = 0; i < order.size(); ++i)
             order[i].second->rank.store(int(i), std::memory_order_relaxed);
         for (std::size_t i = 0; i < order.size(); ++i) {
@@ -174,7 +176,9 @@ void FilesAhead::read()
             std::uint8_t idle = Source::Idle;
             if (!source.state.compare_exchange_strong(idle, Source::Reading))
                 continue;
-            const bool whole = readWhole(source);
+            std::unique_ptr<char[]> &early = folder->early[i];
+            early = readWhole(source);
+            const bool whole = bool(early);
             std::uint8_t reading = Source::Reading;
             if (source.state.compare_exchange_strong(reading, Source::Ready)) {
                 if (whole) {
@@ -182,19 +186,19 @@ void FilesAhead::read()
                     m_bytesAhead += std::size_t(source.size);
                 }
             } else {
-                source.early.reset(); // the writer read it meanwhile
+                early.reset(); // the writer read it meanwhile
             }
         }
     }
 }
 
-bool FilesAhead::readWhole(Source &source)
+std::unique_ptr<char[]> FilesAhead::readWhole(const Source &source)
 {
     // As the writer opens a file: a source replaced by a pipe or device must
     // not block (O_NONBLOCK) nor be read (the type check).
     const int descriptor = m_lookups.open(source.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (descriptor < 0)
-        return false;
+        return nullptr;
     struct stat facts {};
     // A file of several names may be written under another of them, and
     // then nobody takes what was read here: its names are left to the
@@ -216,9 +220,7 @@ bool FilesAhead::readWhole(Source &source)
         }
     }
     ::close(descriptor);
-    if (whole)
-        source.early = std::move(bytes);
-    return whole;
+    return whole ? std::move(bytes) : nullptr;
 }
 
 void FilesAhead::stop()

@@ -38,8 +38,12 @@ public:
         FilesAhead *owner = nullptr;
         std::vector<Source *> files;
         std::atomic<bool> queued{false};
-        // The rank of the last file the writer read itself.
+        // The rank of the writer's last file.
         std::atomic<int> writerAt{-1};
+        // By rank: the bytes of the files read ahead and not taken yet.
+        // Here rather than with each file, which a million files would
+        // feel.
+        std::vector<std::unique_ptr<char[]>> early;
     };
     // One file of the image. The writer's stream data derives from it.
     struct Source {
@@ -52,7 +56,6 @@ public:
         enum State : std::uint8_t { Idle, Reading, Ready, Taken };
         std::atomic<std::uint8_t> state{Idle};
         std::atomic<int> rank{-1}; // place in its folder's reading order
-        std::unique_ptr<char[]> early; // all its bytes, when read ahead
     };
 
     FilesAhead() = default;
@@ -91,7 +94,7 @@ public:
 private:
     void queue(Folder &folder);
     void read();
-    bool readWhole(Source &source);
+    std::unique_ptr<char[]> readWhole(const Source &source);
 
     std::unordered_map<const void *, Folder> m_folders;
     std::mutex m_lock;
