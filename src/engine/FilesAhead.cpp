@@ -82,6 +82,7 @@ std::unique_ptr<char[]> FilesAhead::take(Source &source)
     if (rank > folder->writerAt.load(std::memory_order_relaxed))
         folder->writerAt.store(rank, std::memory_order_relaxed);
     std::uint8_t state = source.state.load();
+    int waits = 0;
     for (;;) {
         if (state == Source::Ready) {
             source.state = Source::Taken;
@@ -97,17 +98,22 @@ std::unique_ptr<char[]> FilesAhead::take(Source &source)
         if (state == Source::Taken) // opened again in the same pass
             return nullptr;
         if (state == Source::Reading) {
-            // Done in a few microseconds; reading it here as well would
-            // cost more than the wait.
-            std::this_thread::yield();
+            // Done in a few microseconds from the cache; reading it here as
+            // well would cost more than the wait. A read from the disk
+            // takes longer, so the wait turns into naps.
+            if (++waits < 64) {
+                std::this_thread::yield();
+            } else {
+                const timespec nap{0, 20 * 1000};
+                nanosleep(&nap, nullptr);
+            }
             state = source.state.load();
             continue;
         }
         // Not read yet: the writer reads it, and the reader moves on in
         // front of it.
-        if (source.state.compare_exchange_weak(state, Source::Taken)) {
+        if (source.state.compare_exchange_weak(state, Source::Taken))
             return nullptr;
-        }
     }
 }
 
@@ -163,8 +169,8 @@ void FilesAhead::read()
             Source &source = *order[i].second;
             if (source.size == 0 || source.size > kLargestRead)
                 continue;
-            // Far enough ahead: wait for the writer in short naps, which
-            // cost it nothing (it never waits for this thread).
+            // Far enough ahead: wait for the writer in short naps (it reads
+            // for itself whatever is not ready meanwhile).
             while (m_filesAhead >= kFilesAhead || m_bytesAhead >= kBytesAhead) {
                 if (m_stopping)
                     return;

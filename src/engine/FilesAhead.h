@@ -21,8 +21,9 @@ namespace engine {
 // every file on its one thread; with many small files those system calls
 // are most of a pass (about 4 s of a million 200-byte files) while the
 // other core idles. The writer takes a file read ahead at no cost, and a
-// file not read yet it reads itself as before: it never waits here, so a
-// slow or stopped reader only loses what it would have saved.
+// file not read yet it reads itself as before; it waits only for a file the
+// reader is in the middle of. A slow or stopped reader only loses what it
+// would have saved.
 //
 // The writer takes a folder's files one after another in the order of
 // their ISO 9660 names; its first file of a folder queues the folder, whose
