@@ -6,7 +6,6 @@
 #include <ctime>
 #include <system_error>
 #include <utility>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -200,17 +199,17 @@ void FilesAhead::read()
 
 std::unique_ptr<char[]> FilesAhead::readWhole(const Source &source)
 {
-    // As the writer opens a file: a source replaced by a pipe or device must
-    // not block (O_NONBLOCK) nor be read (the type check).
-    const int descriptor = m_lookups.open(source.path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    // Opened as the writer opens a file; anything but the file as added is
+    // left to the writer, whose own opening reports it.
+    struct stat facts {};
+    SourceFolder::Found found {};
+    const int descriptor = m_lookups.openAsAdded(source.path, source.size, facts, found);
     if (descriptor < 0)
         return nullptr;
-    struct stat facts {};
     // A file of several names may be written under another of them, and
     // then nobody takes what was read here: its names are left to the
     // writer.
-    bool whole = ::fstat(descriptor, &facts) == 0 && S_ISREG(facts.st_mode)
-        && facts.st_size == source.size && facts.st_nlink == 1;
+    bool whole = facts.st_nlink == 1;
     std::unique_ptr<char[]> bytes;
     if (whole) {
         const auto size = std::size_t(source.size);

@@ -64,8 +64,11 @@ public:
     // pass, so its file readers wait here before opening a file. True when
     // the pass has begun, false when the source is dropped unread.
     bool awaitPass();
-    // Opens a source file of the running pass (see SourceFolder).
-    int openSource(std::string_view path, int flags) { return m_passFolder.open(path, flags); }
+    // Opens a source file of the running pass (see SourceFolder::openAsAdded()).
+    int openSource(std::string_view path, off_t size, struct stat &facts, SourceFolder::Found &found)
+    {
+        return m_passFolder.openAsAdded(path, size, facts, found);
+    }
     // Whether a file reader of the running pass got past awaitPass(): the
     // image's structures before its first file have been produced.
     bool filesBegun() const { return m_filesBegun; }

@@ -94,16 +94,15 @@ int openFile(IsoStream *stream)
         reading.bufferSize = reading.filled = size_t(file.size);
         reading.fetched = file.size;
     } else {
-        // A source replaced by a pipe or device since it was added must not
-        // block the write (O_NONBLOCK) nor be read (the type check).
-        reading.descriptor = file.owner->openSource(std::string_view(file.path),
-                                                    O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         struct stat facts {};
-        if (reading.descriptor < 0 || ::fstat(reading.descriptor, &facts) != 0)
+        SourceFolder::Found found {};
+        reading.descriptor = file.owner->openSource(std::string_view(file.path), file.size, facts,
+                                                    found);
+        if (found == SourceFolder::Found::Unopened)
             return fail(file, QString::fromLocal8Bit(std::strerror(errno)));
-        if (!S_ISREG(facts.st_mode))
+        if (found == SourceFolder::Found::NotAFile)
             return fail(file, tr("not a regular file any more"));
-        if (facts.st_size != file.size)
+        if (found == SourceFolder::Found::Resized)
             return fail(file, tr("the file changed size after it was added (%1 bytes then, %2 now)")
                                   .arg(file.size)
                                   .arg(facts.st_size));

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -54,6 +56,34 @@ public:
         const char *name = nullptr;
         const int from = lookupFrom(path, name);
         return ::openat(from, name, flags);
+    }
+
+    // What opening a source for a pass found of the file that was added.
+    enum class Found { AsAdded, Unopened, NotAFile, Resized };
+    // Opens `path` to read a source that was added as a regular file of
+    // `size` bytes. A source replaced by a pipe or device since must not
+    // block the write (O_NONBLOCK) nor be read (the type check), and one of
+    // another size would not fill the room the image gave it. The
+    // descriptor when it is as added (the caller closes it), else -1 with
+    // errno kept for Unopened; `facts` is what fstat(2) said.
+    int openAsAdded(std::string_view path, off_t size, struct stat &facts, Found &found)
+    {
+        facts = {};
+        const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        if (descriptor < 0 || ::fstat(descriptor, &facts) != 0)
+            found = Found::Unopened;
+        else if (!S_ISREG(facts.st_mode))
+            found = Found::NotAFile;
+        else if (facts.st_size != size)
+            found = Found::Resized;
+        else
+            return (found = Found::AsAdded, descriptor);
+        if (descriptor >= 0) {
+            const int why = errno;
+            ::close(descriptor);
+            errno = why;
+        }
+        return -1;
     }
 
     // Lets the held folder go: the next lookup opens its folder anew (a

@@ -154,26 +154,18 @@ std::uint64_t ImageProducer::fromTail(char *out, std::uint64_t length)
 
 bool ImageProducer::openFile(const Node &file, std::string &error)
 {
-    // A source replaced by a pipe or device since it was added must not
-    // block the write (O_NONBLOCK) nor be read (the type check).
-    m_descriptor = m_sources.open(file.source, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     struct stat facts {};
-    if (m_descriptor < 0 || ::fstat(m_descriptor, &facts) != 0) {
+    engine::SourceFolder::Found found {};
+    m_descriptor = m_sources.openAsAdded(file.source, off_t(file.size), facts, found);
+    if (found == engine::SourceFolder::Found::Unopened)
         error = file.source + ": " + std::strerror(errno);
-        closeFile();
-        return false;
-    }
-    if (!S_ISREG(facts.st_mode)) {
+    else if (found == engine::SourceFolder::Found::NotAFile)
         error = file.source + ": not a regular file any more";
-        closeFile();
-        return false;
-    }
-    if (std::uint64_t(facts.st_size) != file.size) {
+    else if (found == engine::SourceFolder::Found::Resized)
         error = file.source + ": the file changed size after it was added ("
             + std::to_string(file.size) + " bytes then, " + std::to_string(facts.st_size) + " now)";
-        closeFile();
+    if (m_descriptor < 0)
         return false;
-    }
     if (file.size > kSmallFile) // a smaller file is taken in one read
         ::posix_fadvise(m_descriptor, 0, 0, POSIX_FADV_SEQUENTIAL);
     return true;
