@@ -29,12 +29,6 @@ bool isoNameBefore(const char *a, const char *b)
     }
 }
 
-const char *nameOf(const char *path)
-{
-    const char *slash = std::strrchr(path, '/');
-    return slash ? slash + 1 : path;
-}
-
 // Come as close to the writer as kGap, the reader goes on kLead files in
 // front of it and leaves the files between to it. The writer, quicker
 // with files read for it, catches up again and again, so the two share a
@@ -151,7 +145,7 @@ void FilesAhead::read()
         }
         order.clear();
         for (Source *source : folder->files)
-            order.emplace_back(nameOf(source->path), source);
+            order.emplace_back(source->name, source);
         std::sort(order.begin(), order.end(),
                   [](const auto &a, const auto &b) { return isoNameBefore(a.first, b.first); });
         folder->early.resize(order.size());
@@ -203,7 +197,8 @@ std::unique_ptr<char[]> FilesAhead::readWhole(const Source &source)
     // left to the writer, whose own opening reports it.
     struct stat facts {};
     SourceFolder::Found found {};
-    const int descriptor = m_lookups.openAsAdded(source.path, source.size, facts, found);
+    const int descriptor =
+        m_lookups.openAsAdded(source.folderPath, source.name, source.size, facts, found);
     if (descriptor < 0)
         return nullptr;
     // A file of several names may be written under another of them, and

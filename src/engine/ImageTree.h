@@ -64,10 +64,12 @@ public:
     // pass, so its file readers wait here before opening a file. True when
     // the pass has begun, false when the source is dropped unread.
     bool awaitPass();
-    // Opens a source file of the running pass (see SourceFolder::openAsAdded()).
-    int openSource(std::string_view path, off_t size, struct stat &facts, SourceFolder::Found &found)
+    // Opens a source file of the running pass, `name` in `folder` (see
+    // SourceFolder::openAsAdded()).
+    int openSource(std::string_view folder, const char *name, off_t size, struct stat &facts,
+                   SourceFolder::Found &found)
     {
-        return m_passFolder.openAsAdded(path, size, facts, found);
+        return m_passFolder.openAsAdded(folder, name, size, facts, found);
     }
     // Whether a file reader of the running pass got past awaitPass(): the
     // image's structures before its first file have been produced.

@@ -47,8 +47,9 @@ struct OpenFile {
 
 // One per file of the image, for as long as the tree lives: kept small (a
 // million files are ordinary), so it lies in one allocation with libisofs'
-// stream record and the path (see newFileStream()), and the checksum list
-// is the tree's own, not shared. Its path and size are in the base.
+// stream record and the file's name (see newFileStream()), and the
+// checksum list is the tree's own, not shared. Its path and size are in
+// the base.
 struct FileData : FilesAhead::Source {
     dev_t device = 0;
     ino_t inode = 0;
@@ -72,7 +73,8 @@ FileData &dataOf(IsoStream *stream)
 int fail(FileData &file, const QString &why)
 {
     file.owner->noteSourceFailure(
-        QStringLiteral("%1: %2").arg(QFile::decodeName(file.path), why));
+        QStringLiteral("%1: %2").arg(QFile::decodeName(QByteArray::fromStdString(file.path())),
+                                      why));
     return ISO_FILE_READ_ERROR;
 }
 
@@ -96,8 +98,8 @@ int openFile(IsoStream *stream)
     } else {
         struct stat facts {};
         SourceFolder::Found found {};
-        reading.descriptor = file.owner->openSource(std::string_view(file.path), file.size, facts,
-                                                    found);
+        reading.descriptor =
+            file.owner->openSource(file.folderPath, file.name, file.size, facts, found);
         if (found == SourceFolder::Found::Unopened)
             return fail(file, QString::fromLocal8Bit(std::strerror(errno)));
         if (found == SourceFolder::Found::NotAFile)
@@ -318,7 +320,7 @@ bool fileStreamFacts(IsoStream *stream, FileStreamFacts &facts)
     if (!isFileStream(stream))
         return false;
     const FileData &file = dataOf(stream);
-    facts.path = QByteArray(file.path);
+    facts.path = QByteArray::fromStdString(file.path());
     facts.size = file.size;
     facts.device = file.device;
     facts.inode = file.inode;
@@ -330,24 +332,26 @@ IsoStream *newChecksumListStream(const std::shared_ptr<ChecksumList> &list, Imag
     return newStream(&listStreamInterface, new ListData{list, owner, off_t(list->size()), 0});
 }
 
-IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, ImageTree *owner)
+IsoStream *newFileStream(const char *folder, std::string_view name, const struct stat &facts,
+                         ImageTree *owner)
 {
-    // The record, the file's data and its path in one block, which libisofs
+    // The record, the file's data and its name in one block, which libisofs
     // frees with free() after release(): two allocations fewer a file.
     struct Block {
         StreamRecord record;
         FileData file;
     };
-    const size_t pathBytes = size_t(path.size()) + 1;
-    void *memory = std::malloc(sizeof(Block) + pathBytes);
+    void *memory = std::malloc(sizeof(Block) + name.size() + 1);
     if (!memory)
         throw std::bad_alloc();
     auto *block = static_cast<Block *>(memory);
-    char *pathCopy = static_cast<char *>(memory) + sizeof(Block);
-    std::memcpy(pathCopy, path.constData(), pathBytes);
+    char *nameCopy = static_cast<char *>(memory) + sizeof(Block);
+    std::memcpy(nameCopy, name.data(), name.size());
+    nameCopy[name.size()] = '\0';
     auto *file = new (&block->file) FileData;
     block->record = {&fileStreamInterface, 1, file};
-    file->path = pathCopy;
+    file->folderPath = folder;
+    file->name = nameCopy;
     file->size = facts.st_size;
     file->device = facts.st_dev;
     file->inode = facts.st_ino;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <memory>
+#include <string_view>
 
 #include <libisofs/libisofs.h>
 #include <sys/stat.h>
@@ -18,7 +19,11 @@ class ImageTree;
 // block halved the speed of writing an image. The file is expected to keep
 // the size `facts` gives; when it cannot be opened, has another size or
 // ends early, the stream fails and tells `owner` which file it was.
-IsoStream *newFileStream(const QByteArray &path, const struct stat &facts, ImageTree *owner);
+// The file is `name` in `folder` (its path split by
+// SourceFolder::folderEnd()); `folder` is shared by the folder's files and
+// must outlive the stream.
+IsoStream *newFileStream(const char *folder, std::string_view name, const struct stat &facts,
+                         ImageTree *owner);
 
 // Lets `ahead` read the file of a stream of newFileStream() before the
 // stream is opened, as one of the image folder `folder`'s files (any key

@@ -432,7 +432,20 @@ bool IsoTree::addExamined(void *parent, const QByteArray &sourcePath, const stru
 int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                             const struct stat &facts, void **node)
 {
-    IsoStream *stream = newFileStream(sourcePath, facts, this);
+    // Split as SourceFolder::folderEnd() splits, which the stream's own
+    // opening relies on.
+    const std::string_view path(sourcePath.constData(), size_t(sourcePath.size()));
+    const std::size_t folderEnd = SourceFolder::folderEnd(path);
+    const char *folder = "";
+    std::string_view fileName = path;
+    if (folderEnd != std::string_view::npos) {
+        const std::string_view folderPath = path.substr(0, folderEnd);
+        if (!m_lastSourceFolder || *m_lastSourceFolder != folderPath)
+            m_lastSourceFolder = &*m_sourceFolders.emplace(folderPath).first;
+        folder = m_lastSourceFolder->c_str();
+        fileName = path.substr(folderEnd + 1);
+    }
+    IsoStream *stream = newFileStream(folder, fileName, facts, this);
     IsoFile *file = nullptr;
     const int result = iso_image_add_new_file(m_image, static_cast<IsoDir *>(parent),
                                               name.constData(), stream, &file);

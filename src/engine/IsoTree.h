@@ -11,6 +11,9 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 struct Iso_Image;
@@ -103,6 +106,10 @@ private:
     int makeOptions(iso_write_opts **made) const;
     static void configure(Iso_Image *image);
 
+    // The folders of the sources, each held once for the streams of its
+    // files (declared first: it outlives them).
+    std::unordered_set<std::string> m_sourceFolders;
+    const std::string *m_lastSourceFolder = nullptr;
     Iso_Image *m_image = nullptr;
     bool m_built = false;
     QString m_label;

@@ -25,6 +25,15 @@ public:
     SourceFolder(const SourceFolder &) = delete;
     SourceFolder &operator=(const SourceFolder &) = delete;
 
+    // Where `path` splits into its folder and its last component: the
+    // position of the slash between them, or npos when it has no folder to
+    // hold (a bare name, or a name right below the root).
+    static std::size_t folderEnd(std::string_view path)
+    {
+        const std::size_t slash = path.rfind('/');
+        return slash == 0 ? std::string_view::npos : slash;
+    }
+
     // Where to look up `path` (in the file system's encoding, ending in a
     // NUL as C strings do) from: its folder's descriptor with `name` at the
     // last component, or AT_FDCWD with `name` the whole path when the
@@ -33,20 +42,13 @@ public:
     int lookupFrom(std::string_view path, const char *&name)
     {
         name = path.data();
-        const std::size_t slash = path.rfind('/');
-        if (slash == std::string_view::npos || slash == 0)
+        const std::size_t slash = folderEnd(path);
+        if (slash == std::string_view::npos)
             return AT_FDCWD;
-        const std::string_view folder = path.substr(0, slash);
-        if (!m_known || folder != m_folder) {
-            closeHeld();
-            m_folder.assign(folder);
-            m_known = true;
-            m_descriptor = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        }
-        if (m_descriptor < 0)
-            return AT_FDCWD;
-        name = path.data() + slash + 1;
-        return m_descriptor;
+        const int held = hold(path.substr(0, slash));
+        if (held >= 0)
+            name = path.data() + slash + 1;
+        return held >= 0 ? held : AT_FDCWD;
     }
 
     // Opens `path` as open(2) would, looked up from its folder.
@@ -56,6 +58,20 @@ public:
         const char *name = nullptr;
         const int from = lookupFrom(path, name);
         return ::openat(from, name, flags);
+    }
+
+    // Opens `name` in `folder` (a path split by folderEnd(); an empty
+    // folder when it had none, `name` then the whole path).
+    int open(std::string_view folder, const char *name, int flags)
+    {
+        std::lock_guard lock(m_lock);
+        if (folder.empty())
+            return ::openat(AT_FDCWD, name, flags);
+        const int held = hold(folder);
+        if (held >= 0)
+            return ::openat(held, name, flags);
+        const std::string whole = std::string(folder) + '/' + name;
+        return ::openat(AT_FDCWD, whole.c_str(), flags);
     }
 
     // What opening a source for a pass found of the file that was added.
@@ -68,8 +84,42 @@ public:
     // errno kept for Unopened; `facts` is what fstat(2) said.
     int openAsAdded(std::string_view path, off_t size, struct stat &facts, Found &found)
     {
+        return checkOpened(open(path, kReading), size, facts, found);
+    }
+    // The same for a path split by folderEnd() (see open()).
+    int openAsAdded(std::string_view folder, const char *name, off_t size, struct stat &facts,
+                    Found &found)
+    {
+        return checkOpened(open(folder, name, kReading), size, facts, found);
+    }
+
+    // Lets the held folder go: the next lookup opens its folder anew (a
+    // new pass must see a folder replaced since the last one).
+    void forget()
+    {
+        std::lock_guard lock(m_lock);
+        closeHeld();
+    }
+
+private:
+    static constexpr int kReading = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+
+    // The descriptor of `folder`, held from now on; -1 when it cannot be
+    // opened.
+    int hold(std::string_view folder)
+    {
+        if (!m_known || folder != m_folder) {
+            closeHeld();
+            m_folder.assign(folder);
+            m_known = true;
+            m_descriptor = ::open(m_folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        }
+        return m_descriptor;
+    }
+
+    static int checkOpened(int descriptor, off_t size, struct stat &facts, Found &found)
+    {
         facts = {};
-        const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor < 0 || ::fstat(descriptor, &facts) != 0)
             found = Found::Unopened;
         else if (!S_ISREG(facts.st_mode))
@@ -86,15 +136,6 @@ public:
         return -1;
     }
 
-    // Lets the held folder go: the next lookup opens its folder anew (a
-    // new pass must see a folder replaced since the last one).
-    void forget()
-    {
-        std::lock_guard lock(m_lock);
-        closeHeld();
-    }
-
-private:
     void closeHeld()
     {
         if (m_descriptor >= 0)

@@ -4,6 +4,7 @@
 #include "engine/DiscEngine.h"
 #include "engine/FilesAhead.h"
 #include "engine/IconvReuse.h"
+#include "engine/SourceFolder.h"
 #include "support/PageCache.h"
 
 #include <QCryptographicHash>
@@ -80,6 +81,7 @@ private slots:
     void verifyNamesEveryFileThatDiffers();
     void manyFilesWithFewDescriptors();
     void filesReadAheadAreTheFilesAsTheyAre();
+    void sourcesOpenByFolderAndName();
     void changedSourceFailsTheWrite_data();
     void changedSourceFailsTheWrite();
     void injectedFailuresAndCancel();
@@ -509,6 +511,7 @@ void TestIsoWrite::filesReadAheadAreTheFilesAsTheyAre()
         {"b11.txt", "eleven\n", true},
     };
     const QString folder = dir.filePath(QStringLiteral("ahead"));
+    const QByteArray folderPath = QFile::encodeName(folder);
     QList<QByteArray> paths;
     std::vector<std::unique_ptr<FilesAhead::Source>> sources;
     FilesAhead ahead;
@@ -519,7 +522,8 @@ void TestIsoWrite::filesReadAheadAreTheFilesAsTheyAre()
         paths.prepend(QFile::encodeName(folder + QLatin1Char('/') + QLatin1String(file.name)));
         QVERIFY(writeFile(QFile::decodeName(paths.front()), file.bytes));
         auto source = std::make_unique<FilesAhead::Source>();
-        source->path = paths.front().constData();
+        source->folderPath = folderPath.constData();
+        source->name = paths.front().constData() + folderPath.size() + 1;
         source->size = file.joinedSize >= 0 ? file.joinedSize : file.bytes.size();
         ahead.join(*source, &folderKey);
         sources.insert(sources.begin(), std::move(source));
@@ -554,6 +558,70 @@ void TestIsoWrite::filesReadAheadAreTheFilesAsTheyAre()
     QVERIFY(writeFile(QFile::decodeName(paths[9]), "NINE\n"));
     pass(-1);
     ahead.stop();
+}
+
+// A stream keeps its source's folder (shared) and name apart; opening them
+// must find what opening the whole path finds, whatever the path looks like.
+void TestIsoWrite::sourcesOpenByFolderAndName()
+{
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("split/in/a.txt")), "folder\n"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("split/bare.txt")), "bare\n"));
+    const QString before = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.filePath(QStringLiteral("split"))));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(before); });
+    using engine::SourceFolder;
+    using Found = SourceFolder::Found;
+    struct Case {
+        QByteArray path;
+        off_t size;
+        Found found;
+        QByteArray bytes;
+    };
+    const QByteArray absolute = QFile::encodeName(dir.filePath(QStringLiteral("split/in/a.txt")));
+    const std::vector<Case> cases = {
+        {absolute, 7, Found::AsAdded, "folder\n"},
+        {"in/a.txt", 7, Found::AsAdded, "folder\n"},    // relative, from the working folder
+        {"bare.txt", 5, Found::AsAdded, "bare\n"},       // no folder at all
+        {absolute, 9, Found::Resized, {}},
+        {"in/none.txt", 1, Found::Unopened, {}},
+        {"gone/a.txt", 1, Found::Unopened, {}},         // a folder that cannot be held
+        {QFile::encodeName(dir.path()) + "/split/in", 0, Found::NotAFile, {}},
+    };
+    // Reads what an opening gave and closes it; nothing when it failed.
+    const auto readBack = [](int descriptor) {
+        char bytes[16] = {};
+        const ssize_t got = descriptor >= 0 ? ::read(descriptor, bytes, sizeof bytes) : 0;
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return QByteArray(bytes, int(got));
+    };
+    SourceFolder byPath, bySplit;
+    struct stat facts {};
+    Found found {};
+    for (const Case &c : cases) {
+        const std::string_view path(c.path.constData(), size_t(c.path.size()));
+        const std::size_t end = SourceFolder::folderEnd(path);
+        const bool split = end != std::string_view::npos;
+        const std::string folder(split ? path.substr(0, end) : std::string_view());
+        const char *name = c.path.constData() + (split ? end + 1 : 0);
+        const int fromFolder = bySplit.openAsAdded(folder, name, c.size, facts, found);
+        QVERIFY2(found == c.found, c.path.constData());
+        QCOMPARE(readBack(fromFolder), c.bytes);
+        const int whole = byPath.openAsAdded(path, c.size, facts, found);
+        QVERIFY2(found == c.found, c.path.constData());
+        QCOMPARE(readBack(whole), c.bytes);
+    }
+    // A folder replaced since: the held one serves until forget().
+    const std::string folder =
+        QFile::encodeName(dir.filePath(QStringLiteral("split/in"))).toStdString();
+    const QByteArray old("folder\n"), newer("newer\n");
+    QCOMPARE(readBack(bySplit.openAsAdded(folder, "a.txt", 7, facts, found)), old);
+    QVERIFY(QDir().rename(dir.filePath(QStringLiteral("split/in")),
+                          dir.filePath(QStringLiteral("split/old"))));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("split/in/a.txt")), newer));
+    QCOMPARE(readBack(bySplit.openAsAdded(folder, "a.txt", 7, facts, found)), old);
+    bySplit.forget();
+    QCOMPARE(readBack(bySplit.openAsAdded(folder, "a.txt", 6, facts, found)), newer);
 }
 
 void TestIsoWrite::changedSourceFailsTheWrite_data()
