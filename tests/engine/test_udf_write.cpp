@@ -268,6 +268,7 @@ private slots:
     void sameInputGivesSameBytes();
     void checkerCatchesBrokenImages();
     void sourceThatChangedFailsTheImage();
+    void filesFromSeveralFoldersKeepTheirSources();
     void caseTwinsAreRefused();
     void burnsThroughLibburnAndRefusesAppending();
     void verifyNamesTheAlteredFile();
@@ -462,6 +463,40 @@ void TestUdfWrite::sourceThatChangedFailsTheImage()
     QVERIFY(QFile::remove(source + "/vanishes.txt"));
     error = produce(volume, m_dir.filePath(QStringLiteral("changing.udf")));
     QVERIFY2(error.contains(QLatin1String("vanishes.txt")), qPrintable(error));
+}
+
+// One image folder gathered from several source folders, as a compilation
+// may: the files of a source folder share its path, and each file must
+// still be read from its own.
+void TestUdfWrite::filesFromSeveralFoldersKeepTheirSources()
+{
+    const QString source = m_dir.filePath(QStringLiteral("gathered"));
+    const QStringList sources = {"one/a.txt", "one/b.txt", "two/a2.txt", "one/c.txt", "two/d.txt"};
+    auto tree = std::make_shared<udf::Tree>();
+    std::string error;
+    for (const QString &path : sources) {
+        QVERIFY(writeFile(source + '/' + path, path.toUtf8()));
+        const std::string whole = QFile::encodeName(source + '/' + path).toStdString();
+        const QString name = path.section('/', 1);
+        udf::Node *file = udf::Tree::addFile(tree->root(), name.toStdU16String(), whole, error);
+        QVERIFY2(file, error.c_str());
+        QCOMPARE(file->sourcePath(), whole);
+    }
+    // Neighbours from one folder share it.
+    QCOMPARE(tree->root().children[0]->sourceFolder, tree->root().children[1]->sourceFolder);
+    const auto volume = udf::Volume::plan(tree, udf::VolumeOptions{}, error);
+    QVERIFY2(volume, error.c_str());
+    const QString image = m_dir.filePath(QStringLiteral("gathered.udf"));
+    const QString failure = produce(volume, image);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    for (const QString &path : sources) {
+        int exitCode = 0;
+        const QString read = run(QStringLiteral("7zz x -so -tudf %1 %2 2>/dev/null")
+                                     .arg(quoted(image), path.section('/', 1)),
+                                 &exitCode);
+        QCOMPARE(exitCode, 0);
+        QCOMPARE(read, path);
+    }
 }
 
 void TestUdfWrite::caseTwinsAreRefused()

@@ -117,7 +117,7 @@ bool ImageProducer::fromFiles(char *out, std::uint64_t length, std::uint64_t &pr
             if (count < 0 && errno == EINTR)
                 continue;
             if (count <= 0) {
-                error = file.source + ": "
+                error = file.sourcePath() + ": "
                     + (count < 0 ? std::string(std::strerror(errno))
                                  : std::string("the file became shorter after it was added"));
                 return false;
@@ -156,13 +156,15 @@ bool ImageProducer::openFile(const Node &file, std::string &error)
 {
     struct stat facts {};
     engine::SourceFolder::Found found {};
-    m_descriptor = m_sources.openAsAdded(file.source, off_t(file.size), facts, found);
+    const std::string_view folder = file.sourceFolder ? *file.sourceFolder : std::string_view();
+    m_descriptor =
+        m_sources.openAsAdded(folder, file.sourceName.c_str(), off_t(file.size), facts, found);
     if (found == engine::SourceFolder::Found::Unopened)
-        error = file.source + ": " + std::strerror(errno);
+        error = file.sourcePath() + ": " + std::strerror(errno);
     else if (found == engine::SourceFolder::Found::NotAFile)
-        error = file.source + ": not a regular file any more";
+        error = file.sourcePath() + ": not a regular file any more";
     else if (found == engine::SourceFolder::Found::Resized)
-        error = file.source + ": the file changed size after it was added ("
+        error = file.sourcePath() + ": the file changed size after it was added ("
             + std::to_string(file.size) + " bytes then, " + std::to_string(facts.st_size) + " now)";
     if (m_descriptor < 0)
         return false;

@@ -25,6 +25,11 @@ std::string Node::displayPath() const
     return QString::fromStdU16String(path).toStdString();
 }
 
+std::string Node::sourcePath() const
+{
+    return sourceFolder ? *sourceFolder + '/' + sourceName : sourceName;
+}
+
 Tree::Tree() : m_root(std::make_unique<Node>())
 {
     m_root->directory = true;
@@ -118,7 +123,19 @@ Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source
         error = source + ": not a regular file";
         return nullptr;
     }
-    node->source = source;
+    // Its folder shared with the sibling added before it, which in a
+    // folder added from the disk is every file but the first.
+    const std::size_t folderEnd = engine::SourceFolder::folderEnd(source);
+    if (folderEnd == std::string::npos) {
+        node->sourceName = source;
+    } else {
+        const std::string_view folder = std::string_view(source).substr(0, folderEnd);
+        const Node *sibling = parent.children.empty() ? nullptr : parent.children.back().get();
+        node->sourceFolder = sibling && sibling->sourceFolder && *sibling->sourceFolder == folder
+            ? sibling->sourceFolder
+            : std::make_shared<const std::string>(folder);
+        node->sourceName = source.substr(folderEnd + 1);
+    }
     node->size = std::uint64_t(facts.st_size);
     node->modified = facts.st_mtim.tv_sec;
     node->executable = (facts.st_mode & S_IXUSR) != 0;
@@ -133,7 +150,8 @@ void listFiles(Node &folder, engine::ChecksumList &list)
         if (child->directory)
             listFiles(*child, list);
         else
-            child->checksumEntry = list.add(child->displayPath().substr(1), child->source, child->size);
+            child->checksumEntry =
+                list.add(child->displayPath().substr(1), child->sourcePath(), child->size);
     }
 }
 

@@ -29,8 +29,13 @@ struct Node {
     Node *parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 
-    // Files: the source as the system names it, and what it held when added.
-    std::string source;
+    // Files: the source as the system names it, split by
+    // engine::SourceFolder::folderEnd() (no folder: the whole path in the
+    // name), and what it held when added. A folder's files share the path
+    // of their source folder: with whole paths, 100,000 files took 6 MiB
+    // more.
+    std::shared_ptr<const std::string> sourceFolder;
+    std::string sourceName;
     std::uint64_t size = 0;
     std::int64_t modified = 0; // seconds since the epoch, UTC
     int checksumEntry = -1; // a file's line in the checksum list
@@ -56,6 +61,7 @@ struct Node {
     bool inIso = false;
 
     std::string displayPath() const; // "/folder/file" in UTF-8
+    std::string sourcePath() const;  // a file's source, whole
 };
 
 class Tree {

@@ -102,7 +102,7 @@ bool Volume::collectNodes(std::string &error)
             }
             child->inIso = folder->inIso;
             if (splitExtents(child->size, 0).size() > kMaxExtentsPerEntry) {
-                error = child->source + ": the file is too large for a UDF disc";
+                error = child->sourcePath() + ": the file is too large for a UDF disc";
                 return false;
             }
             m_files.push_back(child.get());
