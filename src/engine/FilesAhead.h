@@ -49,7 +49,7 @@ public:
     };
     // One file of the image. The writer's stream data derives from it.
     struct Source {
-        // Its path split by SourceFolder::folderEnd(), both parts
+        // Its path as SourceFolder::split() splits it, both parts
         // NUL-terminated, in the file system's encoding. The folder's path
         // is held once for all its files, only the name by each file: with
         // whole paths, a million files in a folder 40 characters deep took

@@ -19,9 +19,9 @@ class ImageTree;
 // block halved the speed of writing an image. The file is expected to keep
 // the size `facts` gives; when it cannot be opened, has another size or
 // ends early, the stream fails and tells `owner` which file it was.
-// The file is `name` in `folder` (its path split by
-// SourceFolder::folderEnd()); `folder` is shared by the folder's files and
-// must outlive the stream.
+// The file is `name` in `folder` (its path as SourceFolder::split() splits
+// it); `folder` is shared by the folder's files and must outlive the
+// stream.
 IsoStream *newFileStream(const char *folder, std::string_view name, const struct stat &facts,
                          ImageTree *owner);
 

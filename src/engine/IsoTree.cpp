@@ -432,18 +432,14 @@ bool IsoTree::addExamined(void *parent, const QByteArray &sourcePath, const stru
 int IsoTree::addRegularFile(void *parent, const QByteArray &name, const QByteArray &sourcePath,
                             const struct stat &facts, void **node)
 {
-    // Split as SourceFolder::folderEnd() splits, which the stream's own
-    // opening relies on.
-    const std::string_view path(sourcePath.constData(), size_t(sourcePath.size()));
-    const std::size_t folderEnd = SourceFolder::folderEnd(path);
+    // Split as the stream's own opening splits it.
+    const auto [folderPath, fileName] =
+        SourceFolder::split(std::string_view(sourcePath.constData(), size_t(sourcePath.size())));
     const char *folder = "";
-    std::string_view fileName = path;
-    if (folderEnd != std::string_view::npos) {
-        const std::string_view folderPath = path.substr(0, folderEnd);
+    if (!folderPath.empty()) {
         if (!m_lastSourceFolder || *m_lastSourceFolder != folderPath)
             m_lastSourceFolder = &*m_sourceFolders.emplace(folderPath).first;
         folder = m_lastSourceFolder->c_str();
-        fileName = path.substr(folderEnd + 1);
     }
     IsoStream *stream = newFileStream(folder, fileName, facts, this);
     IsoFile *file = nullptr;

@@ -25,13 +25,19 @@ public:
     SourceFolder(const SourceFolder &) = delete;
     SourceFolder &operator=(const SourceFolder &) = delete;
 
-    // Where `path` splits into its folder and its last component: the
-    // position of the slash between them, or npos when it has no folder to
-    // hold (a bare name, or a name right below the root).
-    static std::size_t folderEnd(std::string_view path)
+    // `path` as the folder a lookup holds and the last component: no
+    // folder (empty) for a bare name or a name right below the root, whose
+    // name is then the whole path.
+    struct Split {
+        std::string_view folder;
+        std::string_view name;
+    };
+    static Split split(std::string_view path)
     {
         const std::size_t slash = path.rfind('/');
-        return slash == 0 ? std::string_view::npos : slash;
+        if (slash == std::string_view::npos || slash == 0)
+            return {{}, path};
+        return {path.substr(0, slash), path.substr(slash + 1)};
     }
 
     // Where to look up `path` (in the file system's encoding, ending in a
@@ -41,13 +47,9 @@ public:
     // call, so only one thread may use this.
     int lookupFrom(std::string_view path, const char *&name)
     {
-        name = path.data();
-        const std::size_t slash = folderEnd(path);
-        if (slash == std::string_view::npos)
-            return AT_FDCWD;
-        const int held = hold(path.substr(0, slash));
-        if (held >= 0)
-            name = path.data() + slash + 1;
+        const Split parts = split(path);
+        const int held = parts.folder.empty() ? -1 : hold(parts.folder);
+        name = held >= 0 ? parts.name.data() : path.data();
         return held >= 0 ? held : AT_FDCWD;
     }
 
@@ -60,8 +62,8 @@ public:
         return ::openat(from, name, flags);
     }
 
-    // Opens `name` in `folder` (a path split by folderEnd(); an empty
-    // folder when it had none, `name` then the whole path).
+    // Opens `name` (NUL-terminated) in `folder`, a path as split() splits
+    // it.
     int open(std::string_view folder, const char *name, int flags)
     {
         std::lock_guard lock(m_lock);
@@ -86,7 +88,7 @@ public:
     {
         return checkOpened(open(path, kReading), size, facts, found);
     }
-    // The same for a path split by folderEnd() (see open()).
+    // The same for a path as split() splits it (see open()).
     int openAsAdded(std::string_view folder, const char *name, off_t size, struct stat &facts,
                     Found &found)
     {

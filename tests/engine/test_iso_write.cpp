@@ -600,11 +600,9 @@ void TestIsoWrite::sourcesOpenByFolderAndName()
     Found found {};
     for (const Case &c : cases) {
         const std::string_view path(c.path.constData(), size_t(c.path.size()));
-        const std::size_t end = SourceFolder::folderEnd(path);
-        const bool split = end != std::string_view::npos;
-        const std::string folder(split ? path.substr(0, end) : std::string_view());
-        const char *name = c.path.constData() + (split ? end + 1 : 0);
-        const int fromFolder = bySplit.openAsAdded(folder, name, c.size, facts, found);
+        const auto [folder, name] = SourceFolder::split(path);
+        const int fromFolder =
+            bySplit.openAsAdded(folder, std::string(name).c_str(), c.size, facts, found);
         QVERIFY2(found == c.found, c.path.constData());
         QCOMPARE(readBack(fromFolder), c.bytes);
         const int whole = byPath.openAsAdded(path, c.size, facts, found);

@@ -125,17 +125,14 @@ Node *Tree::addFile(Node &parent, std::u16string name, const std::string &source
     }
     // Its folder shared with the sibling added before it, which in a
     // folder added from the disk is every file but the first.
-    const std::size_t folderEnd = engine::SourceFolder::folderEnd(source);
-    if (folderEnd == std::string::npos) {
-        node->sourceName = source;
-    } else {
-        const std::string_view folder = std::string_view(source).substr(0, folderEnd);
+    const auto [folder, sourceName] = engine::SourceFolder::split(source);
+    if (!folder.empty()) {
         const Node *sibling = parent.children.empty() ? nullptr : parent.children.back().get();
         node->sourceFolder = sibling && sibling->sourceFolder && *sibling->sourceFolder == folder
             ? sibling->sourceFolder
             : std::make_shared<const std::string>(folder);
-        node->sourceName = source.substr(folderEnd + 1);
     }
+    node->sourceName = sourceName;
     node->size = std::uint64_t(facts.st_size);
     node->modified = facts.st_mtim.tv_sec;
     node->executable = (facts.st_mode & S_IXUSR) != 0;

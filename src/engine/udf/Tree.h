@@ -29,9 +29,9 @@ struct Node {
     Node *parent = nullptr;
     std::vector<std::unique_ptr<Node>> children;
 
-    // Files: the source as the system names it, split by
-    // engine::SourceFolder::folderEnd() (no folder: the whole path in the
-    // name), and what it held when added. A folder's files share the path
+    // Files: the source as the system names it, as
+    // engine::SourceFolder::split() splits it (no folder: the whole path in
+    // the name), and what it held when added. A folder's files share the path
     // of their source folder: with whole paths, 100,000 files took 6 MiB
     // more.
     std::shared_ptr<const std::string> sourceFolder;
