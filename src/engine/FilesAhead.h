@@ -58,10 +58,7 @@ public:
         const char *name = nullptr;
         off_t size = 0;
 
-        std::string path() const
-        {
-            return *folderPath ? std::string(folderPath) + '/' + name : std::string(name);
-        }
+        std::string path() const { return SourceFolder::joined(folderPath, name); }
 
     private:
         friend class FilesAhead;

@@ -39,6 +39,14 @@ public:
             return {{}, path};
         return {path.substr(0, slash), path.substr(slash + 1)};
     }
+    // The whole path of a split() one.
+    static std::string joined(std::string_view folder, std::string_view name)
+    {
+        std::string whole(folder);
+        if (!folder.empty())
+            whole += '/';
+        return whole.append(name);
+    }
 
     // Where to look up `path` (in the file system's encoding, ending in a
     // NUL as C strings do) from: its folder's descriptor with `name` at the
@@ -72,8 +80,7 @@ public:
         const int held = hold(folder);
         if (held >= 0)
             return ::openat(held, name, flags);
-        const std::string whole = std::string(folder) + '/' + name;
-        return ::openat(AT_FDCWD, whole.c_str(), flags);
+        return ::openat(AT_FDCWD, joined(folder, name).c_str(), flags);
     }
 
     // What opening a source for a pass found of the file that was added.

@@ -27,7 +27,8 @@ std::string Node::displayPath() const
 
 std::string Node::sourcePath() const
 {
-    return sourceFolder ? *sourceFolder + '/' + sourceName : sourceName;
+    return engine::SourceFolder::joined(sourceFolder ? *sourceFolder : std::string_view(),
+                                        sourceName);
 }
 
 Tree::Tree() : m_root(std::make_unique<Node>())
