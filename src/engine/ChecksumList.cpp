@@ -186,7 +186,8 @@ int ChecksumList::add(std::string path, std::string source, std::uint64_t size)
 
 std::string ChecksumList::linePath(const std::string &path, bool &escaped)
 {
-    escaped = path.find_first_of("\\\n") != std::string::npos;
+    const bool endsInReturn = !path.empty() && path.back() == '\r';
+    escaped = endsInReturn || path.find_first_of("\\\n") != std::string::npos;
     if (!escaped)
         return path;
     std::string out;
@@ -198,6 +199,8 @@ std::string ChecksumList::linePath(const std::string &path, bool &escaped)
         else
             out += c;
     }
+    if (endsInReturn)
+        out.replace(out.size() - 1, 1, "\\r");
     return out;
 }
 

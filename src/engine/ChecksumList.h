@@ -118,6 +118,12 @@ private:
         int nextName = -1;     // sameData(): the next name of the same file, round, or -1
     };
     bool fix(std::string &error);
+    // `path` as a line of the list names it. A backslash or a line break is
+    // escaped the way sha256sum escapes it, and the line then starts with a
+    // backslash. sha256sum -c drops a carriage return that ends a line (lists
+    // saved on Windows), so one that ends a name is escaped too, as a
+    // backslash and "r" (what sha256sum itself writes); one inside a name is
+    // left as it is, which older versions read too.
     static std::string linePath(const std::string &path, bool &escaped);
 
     Hasher m_hasher;         // the current file's sum (one file at a time), on the summing thread

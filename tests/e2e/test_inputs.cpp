@@ -494,6 +494,7 @@ void TestInputs::checksumListChecksWithoutPellandra_data()
 void TestInputs::checksumListChecksWithoutPellandra()
 {
     QFETCH(QString, fs);
+    const bool udf = fs == QLatin1String("1");
     // No repeating pattern: a sum taken over the wrong stretch of the file
     // must come out wrong.
     QByteArray big(1500000, Qt::Uninitialized);
@@ -510,18 +511,22 @@ void TestInputs::checksumListChecksWithoutPellandra()
     // image's writer, and summed as they are taken from there.
     for (int i = 0; i < 6; ++i)
         QVERIFY(put(path(QStringLiteral("sums/c/n%1.txt").arg(i)), QByteArray::number(i * 7919).repeated(i + 1)));
+    // A name ending in a carriage return, which sha256sum drops from a line
+    // unless it is escaped. UDF refuses control characters in names.
+    if (!udf)
+        QVERIFY(put(path(QStringLiteral("sums/b/return\r")), "carriage\n"));
+    const int files = udf ? 10 : 11;
     const Outcome run = runOn(recorders({}), {"/ADD=@sums", "/FS=" + fs, "/CHECKSUMS", "/VERIFY",
                                              "/REPORT=@r.json", "/BURN", "/QUIT"});
     QVERIFY2(run.exitCode == 0, qPrintable(run.log + run.errors));
-    QVERIFY2(run.log.contains(QLatin1String("The checksum list on the disc matches all 10 files")),
+    QVERIFY2(run.log.contains(QStringLiteral("The checksum list on the disc matches all %1 files").arg(files)),
              qPrintable(run.log));
     QVERIFY(QJsonDocument::fromJson(contents(path("r.json"))).object()["options"].toObject()["checksums"].toBool());
 
-    const bool udf = fs == QLatin1String("1");
     QVERIFY(extract(path("disc.img"), path("out"), udf));
     auto [status, said] = check(QStringLiteral("sha256sum"), {"-c", "SHA256SUMS"}, path("out"));
     QVERIFY2(status == 0, qPrintable(said));
-    QCOMPARE(said.count(QLatin1String(": OK")), 10);
+    QCOMPARE(said.count(QLatin1String(": OK")), files);
     QVERIFY2(said.contains(QLatin1String("sums/b/back\\slash.txt: OK")), qPrintable(said));
     const QStringList md5{"-md5", "on", "-indev", path("disc.img"), "-check_md5_r", "sorry", "/", "--"};
     if (!udf) {
@@ -540,7 +545,7 @@ void TestInputs::checksumListChecksWithoutPellandra()
     QVERIFY(extract(path("disc.img"), path("out"), udf));
     std::tie(status, said) = check(QStringLiteral("sha256sum"), {"-c", "SHA256SUMS"}, path("out"));
     QVERIFY2(status != 0 && said.contains(QLatin1String("sums/a/one.bin: FAILED")), qPrintable(said));
-    QCOMPARE(said.count(QLatin1String(": OK")), 9);
+    QCOMPARE(said.count(QLatin1String(": OK")), files - 1);
     if (!udf) {
         std::tie(status, said) = check(QStringLiteral("xorriso"), md5);
         QVERIFY2(status != 0 && said.contains(QLatin1String("Mismatch")), qPrintable(said));

@@ -112,6 +112,8 @@ void TestChecksumList::linesAreWhatSha256sumReads()
         {"odd/back\\slash", QByteArray(5000, 'x'), true},   // escaped, line starts with "\"
         {"odd/line\nbreak", "two\nlines", false},
         {"empty", QByteArray(), false},
+        {"odd/return\r", "ends in a carriage return", true}, // escaped, or sha256sum drops it
+        {"odd/in\rside", "inside", false},                   // left as it is
     };
     engine::ChecksumList list;
     for (size_t i = 0; i < files.size(); ++i) {
@@ -140,11 +142,14 @@ void TestChecksumList::linesAreWhatSha256sumReads()
     const QString expected = QStringLiteral("%1  a b/spaced name.txt\n"
                                             "%2  empty\n"
                                             "\\%3  odd/back\\\\slash\n"
+                                            "%6  odd/in\rside\n"
                                             "\\%4  odd/line\\nbreak\n"
+                                            "\\%7  odd/return\\r\n"
                                             "%5  z/last.txt\n")
                                  .arg(sha256(files[1].bytes), sha256(files[4].bytes),
                                       sha256(files[2].bytes), sha256(files[3].bytes),
-                                      sha256(files[0].bytes));
+                                      sha256(files[0].bytes), sha256(files[6].bytes),
+                                      sha256(files[5].bytes));
     QCOMPARE(QString::fromStdString(content), expected);
     QVERIFY(list.disagreeing().empty());
 
