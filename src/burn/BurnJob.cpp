@@ -297,7 +297,9 @@ private:
         std::int64_t files = 0, bytes = 0, checksums = 0;
         const int count =
             DiscEngine_ISO9660JolietFileTree_GetVerifyTotals(d.isoTree, &files, &bytes, &checksums);
-        if (verified && checksums > 0)
+        if (verified && checksums == 1)
+            d.log(0, tr("The checksum list on the disc matches its one file"));
+        else if (verified && checksums > 1)
             d.log(0, tr("The checksum list on the disc matches all %1 files").arg(checksums));
         if (verified) {
             const QString size = formatSizeText(bytes);
