@@ -5,6 +5,7 @@
 #include "engine/ChecksumList.h"
 #include "engine/IconvReuse.h"
 #include "engine/IsoFileStream.h"
+#include "engine/IsoMd5.h"
 
 #include <algorithm>
 #include <utility>
@@ -668,6 +669,7 @@ int IsoTree::makeOptions(iso_write_opts **made) const
         // attributes), which `xorriso -check_md5_r` checks.
         iso_write_opts_set_aaip(options, 1);
         iso_write_opts_set_record_md5(options, 1, 1);
+        prepareIsoMd5(); // the sums run beside libisofs' writer (see IsoMd5.h)
     }
     *made = options;
     return 0;

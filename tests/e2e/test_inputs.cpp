@@ -528,10 +528,15 @@ void TestInputs::checksumListChecksWithoutPellandra()
     QVERIFY2(status == 0, qPrintable(said));
     QCOMPARE(said.count(QLatin1String(": OK")), files);
     QVERIFY2(said.contains(QLatin1String("sums/b/back\\slash.txt: OK")), qPrintable(said));
+    // Each file's MD5 record, then the session's.
     const QStringList md5{"-md5", "on", "-indev", path("disc.img"), "-check_md5_r", "sorry", "/", "--"};
+    const QStringList sessionMd5{"-md5", "on", "-indev", path("disc.img"), "-check_md5", "sorry", "--"};
     if (!udf) {
         std::tie(status, said) = check(QStringLiteral("xorriso"), md5);
         QVERIFY2(status == 0 && said.contains(QLatin1String("match")), qPrintable(said));
+        std::tie(status, said) = check(QStringLiteral("xorriso"), sessionMd5);
+        QVERIFY2(status == 0 && said.contains(QLatin1String("session data match recorded md5")),
+                 qPrintable(said));
     }
 
     // One byte of one file damaged on the disc: both checks say which.
@@ -549,6 +554,9 @@ void TestInputs::checksumListChecksWithoutPellandra()
     if (!udf) {
         std::tie(status, said) = check(QStringLiteral("xorriso"), md5);
         QVERIFY2(status != 0 && said.contains(QLatin1String("Mismatch")), qPrintable(said));
+        std::tie(status, said) = check(QStringLiteral("xorriso"), sessionMd5);
+        QVERIFY2(status != 0 && !said.contains(QLatin1String("session data match recorded md5")),
+                 qPrintable(said));
     }
 }
 
