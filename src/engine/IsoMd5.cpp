@@ -39,10 +39,14 @@ const EVP_MD *md5Algorithm()
     return algorithm;
 }
 
+class Workers;
+
 struct Md5Context {
     EVP_MD_CTX *digest = EVP_MD_CTX_new();
     std::size_t inlineBytes = 0; // summed on the caller's thread before any hand-over
     bool handedOff = false;
+    bool hereOnly = false; // no workers ran when it would have handed over
+    std::shared_ptr<Workers> workers; // once handed off: kept until the sum is settled
     std::vector<char> filling; // the caller's piece, not handed over yet
 
     // Between the caller and the workers.
@@ -66,15 +70,40 @@ struct Md5Context {
 };
 
 // The threads that sum handed-over pieces; each sum is with one worker at
-// a time, so its pieces are summed in order.
+// a time, so its pieces are summed in order. They run while a tree that
+// keeps MD5 records, or a sum handed over, holds them (see holdIsoMd5Workers());
+// the last to let go stops them, once every piece handed over is summed.
 class Workers {
 public:
-    static Workers &instance()
+    Workers()
     {
-        // Never destroyed: libisofs may end a context while the program
-        // exits, and the threads wait idle until then.
-        static Workers *const workers = new Workers;
-        return *workers;
+        for (int i = 0; i < kWorkers; ++i)
+            m_threads.emplace_back([this] { run(); });
+    }
+    ~Workers()
+    {
+        {
+            std::lock_guard guard(m_lock);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &thread : m_threads)
+            thread.join();
+    }
+
+    // The running workers, started if `start`; null when none run and not
+    // `start`.
+    static std::shared_ptr<Workers> running(bool start)
+    {
+        static std::mutex lock;
+        static std::weak_ptr<Workers> current;
+        std::lock_guard guard(lock);
+        std::shared_ptr<Workers> workers = current.lock();
+        if (!workers && start) {
+            workers = std::make_shared<Workers>();
+            current = workers;
+        }
+        return workers;
     }
 
     void schedule(Md5Context *context)
@@ -87,19 +116,15 @@ public:
     }
 
 private:
-    Workers()
-    {
-        for (int i = 0; i < kWorkers; ++i)
-            std::thread([this] { run(); }).detach();
-    }
-
     void run()
     {
         for (;;) {
             Md5Context *context = nullptr;
             {
                 std::unique_lock guard(m_lock);
-                m_wake.wait(guard, [this] { return !m_ready.empty(); });
+                m_wake.wait(guard, [this] { return m_stopping || !m_ready.empty(); });
+                if (m_ready.empty())
+                    return;
                 context = m_ready.front();
                 m_ready.pop_front();
             }
@@ -130,16 +155,24 @@ private:
     std::mutex m_lock;
     std::condition_variable m_wake;
     std::deque<Md5Context *> m_ready;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
 };
 
 void Md5Context::add(const char *data, std::size_t length)
 {
-    if (!handedOff && inlineBytes + length <= kInlineBytes) {
+    if (hereOnly || (!handedOff && inlineBytes + length <= kInlineBytes)) {
         EVP_DigestUpdate(digest, data, length);
         inlineBytes += length;
         return;
     }
     if (!handedOff) {
+        workers = Workers::running(false);
+        if (!workers) { // nothing keeps MD5 records beside a writer: sum here
+            hereOnly = true;
+            EVP_DigestUpdate(digest, data, length);
+            return;
+        }
         handedOff = true;
         ++g_handedOff;
         filling.reserve(kStepBytes);
@@ -162,7 +195,7 @@ void Md5Context::add(const char *data, std::size_t length)
         if (!scheduled) {
             scheduled = true;
             guard.unlock();
-            Workers::instance().schedule(this);
+            workers->schedule(this);
         }
     }
 }
@@ -192,9 +225,9 @@ void destroy(void *context)
 
 namespace engine {
 
-void prepareIsoMd5()
+std::shared_ptr<void> holdIsoMd5Workers()
 {
-    Workers::instance();
+    return Workers::running(true);
 }
 
 IsoMd5Counts isoMd5Counts()

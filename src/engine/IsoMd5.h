@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 // libisofs' MD5 contexts, computed off libisofs' writer thread.
 //
@@ -13,12 +14,13 @@
 //
 // IsoMd5.cpp defines those four calls with libisofs' own contract; the
 // program's definitions take precedence over the library's, which reaches
-// them through its exported symbols. A sum that grows past a few hundred
-// KiB goes on in steps on worker threads while the writer goes on, one
-// step at a time per sum, so the session's sum and a large file's run side
-// by side; the writer waits only when a sum falls several steps behind. A
-// sum that stays small (most files) is computed on the caller's thread at
-// once, as before, without a hand-over.
+// them through its exported symbols. While something holds the workers
+// (holdIsoMd5Workers()), a sum that grows past a few hundred KiB goes on in
+// steps on them while the writer goes on, one step at a time per sum, so
+// the session's sum and a large file's run side by side; the writer waits
+// only when a sum falls several steps behind. A sum that stays small (most
+// files), or one made while nothing holds the workers, is computed on the
+// caller's thread at once, as before.
 //
 // Should a libisofs build ever bind these calls inside itself, the
 // program's definitions are simply not used: the sums stay right, and take
@@ -31,10 +33,12 @@ struct IsoMd5Counts {
     std::int64_t handedOff = 0; // of those, sums that went on on a worker
 };
 
-// Starts the workers before a pass that keeps MD5 records, so that its
-// first hand-over does not wait for them. Calling it is also what links the
-// definitions into the program: nothing else names them.
-void prepareIsoMd5();
+// Keeps the workers running for as long as the result is held (a tree
+// whose passes keep MD5 records holds it); the last holder to let go,
+// or the last sum handed over to finish after that, stops them. Calling it
+// is also what links the definitions into the program: nothing else names
+// them.
+std::shared_ptr<void> holdIsoMd5Workers();
 
 // How many MD5 contexts were made through the program's definitions so
 // far.

@@ -560,6 +560,7 @@ bool IsoTree::addChecksumList(QString &error)
     for (const Listed &listedFile : listed)
         attachChecksum(listedFile.stream, *list, listedFile.entry);
     m_checksums = list;
+    m_md5Workers = holdIsoMd5Workers(); // the MD5 records are summed beside libisofs' writer
     ++m_fileCount;
     return true;
 }
@@ -669,7 +670,6 @@ int IsoTree::makeOptions(iso_write_opts **made) const
         // attributes), which `xorriso -check_md5_r` checks.
         iso_write_opts_set_aaip(options, 1);
         iso_write_opts_set_record_md5(options, 1, 1);
-        prepareIsoMd5(); // the sums run beside libisofs' writer (see IsoMd5.h)
     }
     *made = options;
     return 0;

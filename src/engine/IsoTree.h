@@ -130,6 +130,7 @@ private:
     bool m_layoutPlanned = false;  // m_extents are those of the running direct comparison
     bool m_keepNext = false;
     KeptStructures m_kept;
+    std::shared_ptr<void> m_md5Workers; // held with a checksum list (see IsoMd5.h)
 };
 
 } // namespace engine

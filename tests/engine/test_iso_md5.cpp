@@ -1,12 +1,14 @@
 // libisofs' MD5 calls as the program defines them: the sums libisofs gets
-// are MD5's whatever the size and however the data comes, a clone gives
-// the sum so far while the original goes on, and libisofs itself reaches
-// these definitions (its MD5 records would otherwise be computed by its
-// own, on its writer thread).
+// are MD5's whatever the size and however the data comes, with the workers
+// held or not; a clone gives the sum so far while the original goes on;
+// libisofs itself reaches these definitions (its MD5 records would
+// otherwise be computed by its own, on its writer thread); and the workers
+// stop once nothing holds them.
 
 #include "engine/IsoMd5.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QTest>
 
 #include <libisofs/libisofs.h>
@@ -22,6 +24,13 @@ QByteArray pattern(qsizetype size, std::uint64_t seed)
         bytes[i] = char(seed >> 56);
     }
     return bytes;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 QByteArray md5(const QByteArray &bytes)
@@ -56,22 +65,27 @@ private slots:
     void sumsAreMd5s();
     void cloneGivesTheSumSoFar();
     void libisofsReachesTheseSums();
+    void workersStopWhenLetGo();
 };
 
 void TestIsoMd5::sumsAreMd5s_data()
 {
     QTest::addColumn<qsizetype>("size");
     QTest::addColumn<qsizetype>("step");
+    QTest::addColumn<bool>("held");
     // Around the point where a sum goes to the workers (512 KiB), and far
     // enough past it that the caller waits for them.
-    QTest::newRow("nothing") << qsizetype(0) << qsizetype(2048);
-    QTest::newRow("one block") << qsizetype(2048) << qsizetype(2048);
-    QTest::newRow("small, odd pieces") << qsizetype(100001) << qsizetype(777);
-    QTest::newRow("just below hand-over") << qsizetype(512 * 1024) << qsizetype(2048);
-    QTest::newRow("just past hand-over") << qsizetype(512 * 1024 + 1) << qsizetype(2048);
-    QTest::newRow("odd pieces past hand-over") << qsizetype(3 * 1024 * 1024 + 5) << qsizetype(99999);
-    QTest::newRow("many pieces waiting") << qsizetype(24 * 1024 * 1024 + 17) << qsizetype(2048);
-    QTest::newRow("one large piece") << qsizetype(5 * 1024 * 1024) << qsizetype(5 * 1024 * 1024);
+    QTest::newRow("nothing") << qsizetype(0) << qsizetype(2048) << true;
+    QTest::newRow("one block") << qsizetype(2048) << qsizetype(2048) << true;
+    QTest::newRow("small, odd pieces") << qsizetype(100001) << qsizetype(777) << true;
+    QTest::newRow("just below hand-over") << qsizetype(512 * 1024) << qsizetype(2048) << true;
+    QTest::newRow("just past hand-over") << qsizetype(512 * 1024 + 1) << qsizetype(2048) << true;
+    QTest::newRow("odd pieces past hand-over")
+        << qsizetype(3 * 1024 * 1024 + 5) << qsizetype(99999) << true;
+    QTest::newRow("many pieces waiting") << qsizetype(24 * 1024 * 1024 + 17) << qsizetype(2048) << true;
+    QTest::newRow("one large piece")
+        << qsizetype(5 * 1024 * 1024) << qsizetype(5 * 1024 * 1024) << true;
+    QTest::newRow("workers not held") << qsizetype(3 * 1024 * 1024 + 5) << qsizetype(2048) << false;
 }
 
 // Two sums fed in turns, like the session's and a file's: each is its own.
@@ -79,6 +93,9 @@ void TestIsoMd5::sumsAreMd5s()
 {
     QFETCH(qsizetype, size);
     QFETCH(qsizetype, step);
+    QFETCH(bool, held);
+    const std::shared_ptr<void> workers = held ? engine::holdIsoMd5Workers() : nullptr;
+    const engine::IsoMd5Counts before = engine::isoMd5Counts();
     const QByteArray first = pattern(size, 1), second = pattern(size / 2 + 3, 2);
     void *a = nullptr;
     void *b = nullptr;
@@ -93,6 +110,8 @@ void TestIsoMd5::sumsAreMd5s()
     QCOMPARE(end(a).toHex(), md5(first).toHex());
     QCOMPARE(end(b).toHex(), md5(second).toHex());
     QVERIFY(a == nullptr && b == nullptr);
+    const int handedOff = (first.size() > 512 * 1024) + (second.size() > 512 * 1024);
+    QCOMPARE(engine::isoMd5Counts().handedOff - before.handedOff, held ? handedOff : 0);
 
     // Starting again over a context drops what it held.
     QCOMPARE(iso_md5_start(&a), 1);
@@ -110,6 +129,7 @@ void TestIsoMd5::sumsAreMd5s()
 // ended at once, while the original goes on.
 void TestIsoMd5::cloneGivesTheSumSoFar()
 {
+    const std::shared_ptr<void> workers = engine::holdIsoMd5Workers();
     const QByteArray bytes = pattern(9 * 1024 * 1024 + 2047, 3);
     void *session = nullptr;
     QCOMPARE(iso_md5_start(&session), 1);
@@ -132,6 +152,7 @@ void TestIsoMd5::cloneGivesTheSumSoFar()
 // and comes out right.
 void TestIsoMd5::libisofsReachesTheseSums()
 {
+    const std::shared_ptr<void> workers = engine::holdIsoMd5Workers();
     QVERIFY(iso_init() >= 0);
     IsoImage *image = nullptr;
     QVERIFY(iso_image_new("md5", &image) >= 0);
@@ -153,6 +174,26 @@ void TestIsoMd5::libisofsReachesTheseSums()
     QCOMPARE(after.handedOff, before.handedOff + 1);
     iso_image_unref(image);
     iso_finish();
+}
+
+// The workers run while held, or while a sum handed over to them is not
+// ended; after that no thread of theirs is left.
+void TestIsoMd5::workersStopWhenLetGo()
+{
+    const int before = threadCount();
+    std::shared_ptr<void> workers = engine::holdIsoMd5Workers();
+    QCOMPARE(threadCount(), before + 2);
+    QCOMPARE(engine::holdIsoMd5Workers(), workers); // one set, whoever holds it
+
+    const QByteArray bytes = pattern(2 * 1024 * 1024, 5);
+    void *sum = nullptr;
+    QCOMPARE(iso_md5_start(&sum), 1);
+    QVERIFY(feed(sum, bytes, 2048));
+    workers.reset();
+    QCOMPARE(threadCount(), before + 2); // the sum still holds them
+    QVERIFY(feed(sum, bytes, 2048));
+    QCOMPARE(end(sum).toHex(), md5(bytes + bytes).toHex());
+    QCOMPARE(threadCount(), before);
 }
 
 QTEST_GUILESS_MAIN(TestIsoMd5)
