@@ -239,16 +239,27 @@ IsoMd5Counts isoMd5Counts()
 
 // libisofs' MD5 calls, with the contract libisofs.h gives them.
 
-int iso_md5_start(void **md5_context)
+namespace {
+
+// Puts a new context where libisofs keeps one, ending what was there (the
+// contract lets a caller pass a context to be replaced).
+int install(void **slot, std::unique_ptr<Md5Context> context)
 {
-    destroy(*md5_context);
-    *md5_context = nullptr;
-    auto context = std::make_unique<Md5Context>();
-    if (!context->begin())
+    destroy(*slot);
+    *slot = nullptr;
+    if (!context)
         return int(ISO_OUT_OF_MEM);
     ++g_contexts;
-    *md5_context = context.release();
+    *slot = context.release();
     return 1;
+}
+
+} // namespace
+
+int iso_md5_start(void **md5_context)
+{
+    auto context = std::make_unique<Md5Context>();
+    return install(md5_context, context->begin() ? std::move(context) : nullptr);
 }
 
 int iso_md5_compute(void *md5_context, char *data, int datalen)
@@ -262,19 +273,13 @@ int iso_md5_compute(void *md5_context, char *data, int datalen)
 
 int iso_md5_clone(void *old_md5_context, void **new_md5_context)
 {
-    if (!old_md5_context)
-        return int(ISO_NULL_POINTER);
-    destroy(*new_md5_context);
-    *new_md5_context = nullptr;
     auto *old = static_cast<Md5Context *>(old_md5_context);
+    if (!old)
+        return int(ISO_NULL_POINTER);
     old->settle();
     auto copy = std::make_unique<Md5Context>();
-    if (!copy->digest || EVP_MD_CTX_copy_ex(copy->digest, old->digest) != 1)
-        return int(ISO_OUT_OF_MEM);
-    copy->inlineBytes = old->inlineBytes;
-    ++g_contexts;
-    *new_md5_context = copy.release();
-    return 1;
+    const bool copied = copy->digest && EVP_MD_CTX_copy_ex(copy->digest, old->digest) == 1;
+    return install(new_md5_context, copied ? std::move(copy) : nullptr);
 }
 
 int iso_md5_end(void **md5_context, char result[16])
