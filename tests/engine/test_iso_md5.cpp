@@ -6,9 +6,9 @@
 // stop once nothing holds them.
 
 #include "engine/IsoMd5.h"
+#include "support/Threads.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QTest>
 
 #include <libisofs/libisofs.h>
@@ -24,13 +24,6 @@ QByteArray pattern(qsizetype size, std::uint64_t seed)
         bytes[i] = char(seed >> 56);
     }
     return bytes;
-}
-
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task"))
-                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                   .size());
 }
 
 QByteArray md5(const QByteArray &bytes)
@@ -180,9 +173,9 @@ void TestIsoMd5::libisofsReachesTheseSums()
 // ended; after that no thread of theirs is left.
 void TestIsoMd5::workersStopWhenLetGo()
 {
-    const int before = threadCount();
+    const int before = threads::threadCount();
     std::shared_ptr<void> workers = engine::holdIsoMd5Workers();
-    QCOMPARE(threadCount(), before + 2);
+    QCOMPARE(threads::threadCount(), before + 2);
     QCOMPARE(engine::holdIsoMd5Workers(), workers); // one set, whoever holds it
 
     const QByteArray bytes = pattern(2 * 1024 * 1024, 5);
@@ -190,10 +183,10 @@ void TestIsoMd5::workersStopWhenLetGo()
     QCOMPARE(iso_md5_start(&sum), 1);
     QVERIFY(feed(sum, bytes, 2048));
     workers.reset();
-    QCOMPARE(threadCount(), before + 2); // the sum still holds them
+    QCOMPARE(threads::threadCount(), before + 2); // the sum still holds them
     QVERIFY(feed(sum, bytes, 2048));
     QCOMPARE(end(sum).toHex(), md5(bytes + bytes).toHex());
-    QCOMPARE(threadCount(), before);
+    QCOMPARE(threads::threadCount(), before);
 }
 
 QTEST_GUILESS_MAIN(TestIsoMd5)

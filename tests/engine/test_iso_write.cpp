@@ -6,6 +6,7 @@
 #include "engine/IconvReuse.h"
 #include "engine/SourceFolder.h"
 #include "support/PageCache.h"
+#include "support/Threads.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -60,13 +61,6 @@ QString run(const QString &program, const QStringList &arguments, int *exitCode 
 }
 
 void quiet(int, void *, void *, void *) {}
-
-int threadCount()
-{
-    return int(QDir(QStringLiteral("/proc/self/task"))
-                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
-                   .size());
-}
 
 } // namespace
 
@@ -885,7 +879,7 @@ void TestIsoWrite::passesAfterPassesAndTreesLeftForExit()
         return DiscEngine_CdvdVadiduGrabber_TrackAtOnceFromTree(
             device, e.message, sizeof e.message, &e.status, e.sense, tree, 0, 0, 0, 1, 5);
     };
-    const int before = threadCount();
+    const int before = threads::threadCount();
 
     DiscEngineHandle written = buildTree({a, big}, QString(), "AGAIN");
     QVERIFY(written);
@@ -896,16 +890,16 @@ void TestIsoWrite::passesAfterPassesAndTreesLeftForExit()
     QCOMPARE(readFile(imagePath("dvd.img")), first);
     QCOMPARE(DiscEngine_LeaveForExit(&written), 0);
     QVERIFY(!written);
-    QTRY_COMPARE(threadCount(), before);
+    QTRY_COMPARE(threads::threadCount(), before);
 
     // Built and never written, its source already produces on a thread of
     // its own: leaving the tree stops it.
     DiscEngineHandle built = buildTree({a}, QString(), "BUILT");
     QVERIFY(built);
-    QVERIFY(threadCount() > before);
+    QVERIFY(threads::threadCount() > before);
     QCOMPARE(DiscEngine_LeaveForExit(&built), 0);
     QVERIFY(!built);
-    QTRY_COMPARE(threadCount(), before);
+    QTRY_COMPARE(threads::threadCount(), before);
 
     // A checksum list sums on a thread that waits between passes: such a
     // tree is destroyed, not left with the thread waiting.
@@ -924,10 +918,10 @@ void TestIsoWrite::passesAfterPassesAndTreesLeftForExit()
                                                          &e.status, 0, 0, 1, "SUMS", "", ""),
              0);
     QVERIFY2(write(summed) == 0, e.message);
-    QVERIFY(threadCount() > before);
+    QVERIFY(threads::threadCount() > before);
     QCOMPARE(DiscEngine_LeaveForExit(&summed), 0);
     QVERIFY(!summed);
-    QTRY_COMPARE(threadCount(), before);
+    QTRY_COMPARE(threads::threadCount(), before);
 
     // A recorder is released as DiscEngine_Destroy releases it; nothing and
     // null are ignored.
