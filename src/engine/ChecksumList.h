@@ -2,9 +2,10 @@
 
 // The SHA256SUMS file a disc can carry at its root, in the text format
 // `sha256sum -c` reads: one line per file, "<64 hex digits>  <path>\n",
-// paths relative to the root. A path holding a backslash or a line break is
-// escaped ("\\", "\n", "\r") and its line starts with a backslash, as
-// sha256sum writes such names.
+// paths relative to the root. A path holding a backslash or a line break,
+// or ending in a carriage return, is escaped ("\\", "\n", "\r") and its
+// line starts with a backslash, as sha256sum writes such names (see
+// linePath()).
 //
 // The sums are computed from the bytes as the image streams out (each
 // file's reader hands them over), not by reading the sources a second time.
