@@ -44,9 +44,8 @@ class Workers;
 struct Md5Context {
     EVP_MD_CTX *digest = EVP_MD_CTX_new();
     std::size_t inlineBytes = 0; // summed on the caller's thread before any hand-over
-    bool handedOff = false;
     bool hereOnly = false; // no workers ran when it would have handed over
-    std::shared_ptr<Workers> workers; // once handed off: kept until the sum is settled
+    std::shared_ptr<Workers> workers; // set once handed off, and kept until the sum ends
     std::vector<char> filling; // the caller's piece, not handed over yet
 
     // Between the caller and the workers.
@@ -64,8 +63,10 @@ struct Md5Context {
             && EVP_DigestInit_ex(digest, md5Algorithm(), nullptr) == 1;
     }
     void add(const char *data, std::size_t length);
-    // Waits until the workers hold nothing of this sum, then adds the
-    // caller's piece: the digest is the caller's again and up to date.
+    // Waits until the workers hold nothing of this sum: the digest is the
+    // caller's again (without the caller's own piece).
+    void waitForWorkers();
+    // The same, then adds the caller's piece: the digest is up to date.
     void settle();
 };
 
@@ -161,19 +162,18 @@ private:
 
 void Md5Context::add(const char *data, std::size_t length)
 {
-    if (hereOnly || (!handedOff && inlineBytes + length <= kInlineBytes)) {
+    if (hereOnly || (!workers && inlineBytes + length <= kInlineBytes)) {
         EVP_DigestUpdate(digest, data, length);
         inlineBytes += length;
         return;
     }
-    if (!handedOff) {
+    if (!workers) {
         workers = Workers::running(false);
         if (!workers) { // nothing keeps MD5 records beside a writer: sum here
             hereOnly = true;
             EVP_DigestUpdate(digest, data, length);
             return;
         }
-        handedOff = true;
         ++g_handedOff;
         filling.reserve(kStepBytes);
     }
@@ -200,14 +200,19 @@ void Md5Context::add(const char *data, std::size_t length)
     }
 }
 
+void Md5Context::waitForWorkers()
+{
+    if (!workers)
+        return;
+    std::unique_lock guard(lock);
+    changed.wait(guard, [this] { return !scheduled; });
+}
+
 void Md5Context::settle()
 {
-    if (!handedOff)
+    if (!workers) // everything was summed here already
         return;
-    {
-        std::unique_lock guard(lock);
-        changed.wait(guard, [this] { return !scheduled; });
-    }
+    waitForWorkers();
     EVP_DigestUpdate(digest, filling.data(), filling.size());
     filling.clear();
 }
@@ -217,7 +222,7 @@ void destroy(void *context)
     auto *md5 = static_cast<Md5Context *>(context);
     if (!md5)
         return;
-    md5->settle(); // no worker may still hold it
+    md5->waitForWorkers(); // no worker may still hold it; its sum is not wanted
     delete md5;
 }
 
